@@ -1,7 +1,200 @@
+// The one composition root: picks every platform implementation and wires the
+// application together.
+
+#include "app/app_delegate.h"
+#include "app/command_line.h"
+#include "capture/capture_manager.h"
+#include "library/editor_handoff.h"
+#include "platform/background_tasks.h"
+#include "platform/instance_channel.h"
+#include "platform/log.h"
+#include "platform/runtime_dir.h"
+#include "platform/screen_capture.h"
+#include "platform/screen_source.h"
+#include "platform/syslog_sink.h"
+#include "platform/text_recognizer.h"
+#include "platform/window_source.h"
+#include "platform/x11/x11_screen_capture.h"
+#include "ui/own_window_hider.h"
+
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QSettings>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+using namespace velkin;
+
+namespace {
+
+// OpenMP reads its limits when the process starts, before main(): make sure
+// the setting is in the environment from the first instruction on.
+void ensureThreadLimitEnvironment(char **argv)
+{
+    if (std::getenv("OMP_THREAD_LIMIT"))
+        return;
+    setenv("OMP_THREAD_LIMIT", "1", 1);
+    execv("/proc/self/exe", argv);
+    // exec failed: go on with the variable set for anything loaded later.
+}
+
+void printError(const QString &message)
+{
+    std::fprintf(stderr, "velkin-snap: %s\nTry 'velkin-snap --help'.\n", message.toLocal8Bit().constData());
+}
+
+// Used when no X server can be reached: every capture fails with a log line.
+class UnavailableCapture : public ScreenCapture
+{
+public:
+    bool preflightPermission() override { return true; }
+    bool requestPermission() override { return true; }
+    void captureDisplay(const ScreenInfo &, const QRectF &, const QSize &, CaptureCallback done) override
+    {
+        QTimer::singleShot(0, [done] { done(CaptureOutcome::failure(QStringLiteral("no X server connection"))); });
+    }
+    void captureWindow(quint32, CaptureCallback done) override
+    {
+        QTimer::singleShot(0, [done] { done(CaptureOutcome::failure(QStringLiteral("no X server connection"))); });
+    }
+};
+
+// Asks the running instance to act, starting one first when none runs.
+int forwardToInstance(int argc, char **argv, Command::Kind kind)
+{
+    QCoreApplication app(argc, argv);
+    const QString socketPath = instanceSocketPath();
+    const QString message = *instanceMessage(kind);
+
+    auto answer = sendToRunningInstance(socketPath, message);
+    if (!answer && kind != Command::Kind::quit) {
+        QProcess instance;
+        instance.setProgram(QCoreApplication::applicationFilePath());
+        instance.setStandardOutputFile(QProcess::nullDevice());
+        instance.setStandardErrorFile(QProcess::nullDevice());
+        if (!instance.startDetached()) {
+            printError(QStringLiteral("cannot start Velkin Snap"));
+            return 1;
+        }
+        QDeadlineTimer deadline(15000);
+        while (!deadline.hasExpired()) {
+            QThread::msleep(100);
+            answer = sendToRunningInstance(socketPath, message);
+            if (answer)
+                break;
+        }
+    }
+    if (!answer) {
+        if (kind == Command::Kind::quit)
+            return 0; // nothing runs: nothing to quit
+        printError(QStringLiteral("Velkin Snap did not answer"));
+        return 1;
+    }
+    return *answer == QLatin1String("ok") ? 0 : 1;
+}
+
+int runInstance(int argc, char **argv, Command::Kind initialCommand)
+{
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SyslogSink syslogSink;
+    StderrSink stderrSink;
+    ScopedLogSink toSyslog(&syslogSink);
+    ScopedLogSink toStderr(&stderrSink);
+
+    const QString socketPath = instanceSocketPath();
+    if (initialCommand == Command::Kind::launch || initialCommand == Command::Kind::panel) {
+        // Lost a race with another start: hand over to the one that won.
+        if (sendToRunningInstance(socketPath, *instanceMessage(initialCommand)))
+            return 0;
+    }
+
+    QSettings settings;
+    NoTextRecognizer recognizer;
+    NoEditorHandoff editors;
+    QtScreenSource screens;
+    OwnWindowHider ownWindows;
+    NoWindowSource windows;
+    std::unique_ptr<ScreenCapture> capture = X11ScreenCapture::create(&ownWindows);
+    if (!capture) {
+        logLine(QStringLiteral("VelkinSnap: display capture failed: cannot connect to the X server"));
+        capture = std::make_unique<UnavailableCapture>();
+    }
+
+    SnapStore::Dependencies storeDependencies {&settings, SnapStore::defaultSnapsFolder(), &recognizer, &editors};
+    CaptureManager::Dependencies captureDependencies {&screens, capture.get(), &windows, nullptr, &editors};
+    AppDelegate delegate(storeDependencies, [captureDependencies](AppState *state) {
+        return std::make_unique<CaptureManager>(state, captureDependencies);
+    });
+
+    InstanceServer server([&delegate](const QString &message) {
+        const auto command = commandForInstanceMessage(message);
+        return command && delegate.perform(*command);
+    });
+    if (!server.listen(socketPath))
+        logLine(QStringLiteral("VelkinSnap: cannot listen for commands at ") + socketPath);
+
+    QTimer::singleShot(0, &delegate, [&delegate, initialCommand] {
+        delegate.start();
+        if (initialCommand != Command::Kind::launch)
+            delegate.perform(initialCommand);
+    });
+    const int status = QApplication::exec();
+    waitForBackgroundTasks();
+    return status;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    ensureThreadLimitEnvironment(argv);
+    ensureRuntimeDirEnvironment();
+
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const Command command = parseCommandLine(arguments);
+
+    QCoreApplication::setOrganizationName(QStringLiteral("VelkinSnap"));
+    QCoreApplication::setApplicationName(QStringLiteral("VelkinSnap"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELKIN_VERSION));
+
+    switch (command.kind) {
+    case Command::Kind::invalid:
+        printError(command.error);
+        return 2;
+    case Command::Kind::help:
+        std::fputs(usageText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case Command::Kind::version: {
+        const QString version = QStringLiteral(VELKIN_VERSION);
+        std::printf("Velkin Snap %s\n", version.isEmpty() ? "0.0.0" : version.toLocal8Bit().constData());
+        return 0;
+    }
+    case Command::Kind::beautify:
+        printError(QStringLiteral("beautify is not available in this build"));
+        return 2;
+    case Command::Kind::launch:
+    case Command::Kind::panel: {
+        {
+            QCoreApplication probe(argc, argv);
+            if (sendToRunningInstance(instanceSocketPath(), *instanceMessage(command.kind)))
+                return 0;
+        }
+        return runInstance(argc, argv, command.kind);
+    }
+    case Command::Kind::captureScreen:
+    case Command::Kind::captureArea:
+    case Command::Kind::captureWindow:
+    case Command::Kind::quit:
+        return forwardToInstance(argc, argv, command.kind);
+    }
+    return 2;
 }

@@ -1,7 +1,410 @@
+#include "fakes/fake_editor_handoff.h"
+#include "fakes/fake_text_recognizer.h"
+#include "fakes/recording_log_sink.h"
+#include "library/png_encoder.h"
+#include "library/snap_index.h"
+#include "library/snap_store.h"
+#include "platform/background_tasks.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
+
+using namespace velkin;
+
+namespace {
+
+Snap makeSnap(int width = 40, int height = 30, double scale = 1.0, Snap::Kind kind = Snap::Kind::area)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(10, 120, 200));
+    Snap snap;
+    snap.id = QUuid::createUuid();
+    snap.createdAt = QDateTime::currentDateTimeUtc();
+    snap.image = image;
+    snap.scale = scale;
+    snap.kind = kind;
+    return snap;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
 class TestSnapStore : public QObject
 {
     Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<QSettings> m_settings;
+    FakeEditorHandoff m_editors;
+
+    QString snapsFolder() const { return m_dir.filePath(QStringLiteral("data/VelkinSnap/snaps")); }
+    QString indexPath() const { return snapsFolder() + QStringLiteral("/index.json"); }
+
+    std::unique_ptr<SnapStore> makeStore(const TextRecognizer *recognizer = nullptr, QString folder = {})
+    {
+        return std::make_unique<SnapStore>(SnapStore::Dependencies {
+            m_settings.get(), folder.isEmpty() ? snapsFolder() : folder, recognizer, &m_editors});
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.path());
+        m_settings = std::make_unique<QSettings>(m_dir.filePath(QStringLiteral("settings.conf")), QSettings::IniFormat);
+        m_editors = FakeEditorHandoff();
+    }
+
+    void cleanup()
+    {
+        waitForBackgroundTasks();
+        QCoreApplication::processEvents();
+    }
+
+    void indexEncoding_data()
+    {
+        QTest::addColumn<QList<IndexEntry>>("entries");
+        QTest::addColumn<QByteArray>("expected");
+
+        const IndexEntry plain {QStringLiteral("0F8C1D2E-3A4B-4C5D-8E9F-0A1B2C3D4E5F"),
+            QStringLiteral("0F8C1D2E-3A4B-4C5D-8E9F-0A1B2C3D4E5F.png"), QStringLiteral("2026-03-01T09:05:07.042Z"),
+            QStringLiteral("fullScreen"), std::nullopt};
+        QTest::newRow("one entry, no text")
+            << QList<IndexEntry> {plain}
+            << QByteArray("[\n"
+                          "  {\n"
+                          "    \"created_at\" : \"2026-03-01T09:05:07.042Z\",\n"
+                          "    \"file\" : \"0F8C1D2E-3A4B-4C5D-8E9F-0A1B2C3D4E5F.png\",\n"
+                          "    \"id\" : \"0F8C1D2E-3A4B-4C5D-8E9F-0A1B2C3D4E5F\",\n"
+                          "    \"kind\" : \"fullScreen\"\n"
+                          "  }\n"
+                          "]");
+
+        IndexEntry withText = plain;
+        withText.kind = QStringLiteral("area");
+        withText.ocrText = QStringLiteral("a/b \"c\"\\d\nline two\tgr\u00fc\u00df\u2014\x01");
+        QTest::newRow("text with escapes, two entries")
+            << QList<IndexEntry> {plain, withText}
+            << QByteArray(
+                   "[\n"
+                   "  {\n"
+                   "    \"created_at\" : \"2026-03-01T09:05:07.042Z\",\n"
+                   "    \"file\" : \"0F8C1D2E-3A4B-4C5D-8E9F-0A1B2C3D4E5F.png\",\n"
+                   "    \"id\" : \"0F8C1D2E-3A4B-4C5D-8E9F-0A1B2C3D4E5F\",\n"
+                   "    \"kind\" : \"fullScreen\"\n"
+                   "  },\n"
+                   "  {\n"
+                   "    \"created_at\" : \"2026-03-01T09:05:07.042Z\",\n"
+                   "    \"file\" : \"0F8C1D2E-3A4B-4C5D-8E9F-0A1B2C3D4E5F.png\",\n"
+                   "    \"id\" : \"0F8C1D2E-3A4B-4C5D-8E9F-0A1B2C3D4E5F\",\n"
+                   "    \"kind\" : \"area\",\n"
+                   "    \"ocr_text\" : \"a\\/b \\\"c\\\"\\\\d\\nline two\\tgr\xc3\xbc\xc3\x9f\xe2\x80\x94\\u0001\"\n"
+                   "  }\n"
+                   "]");
+    }
+
+    void indexEncoding()
+    {
+        QFETCH(QList<IndexEntry>, entries);
+        QFETCH(QByteArray, expected);
+        const QByteArray encoded = encodeIndex(entries);
+        QCOMPARE(encoded, expected);
+        // What we write, we read back unchanged.
+        QCOMPARE(decodeIndex(encoded), std::optional<QList<IndexEntry>>(entries));
+    }
+
+    void indexDecoding_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<int>("count");
+
+        QTest::newRow("compact, plain slashes, extra key")
+            << QByteArray(R"([{"id":"A","file":"A.png","created_at":"x","kind":"area","extra":1,"ocr_text":"p/q"}])")
+            << true << 1;
+        QTest::newRow("ocr_text null") << QByteArray(
+            R"([{"id":"A","file":"A.png","created_at":"x","kind":"k","ocr_text":null}])")
+                                       << true << 1;
+        QTest::newRow("empty array") << QByteArray("[ ]") << true << 0;
+        QTest::newRow("not json") << QByteArray("{{nope") << false << 0;
+        QTest::newRow("object, not array") << QByteArray(R"({"id":"A"})") << false << 0;
+        QTest::newRow("element not an object") << QByteArray(R"([1])") << false << 0;
+        QTest::newRow("missing kind") << QByteArray(R"([{"id":"A","file":"A.png","created_at":"x"}])") << false << 0;
+        QTest::newRow("id not a string") << QByteArray(R"([{"id":7,"file":"A.png","created_at":"x","kind":"area"}])")
+                                         << false << 0;
+        QTest::newRow("ocr_text a number")
+            << QByteArray(R"([{"id":"A","file":"A.png","created_at":"x","kind":"area","ocr_text":3}])") << false << 0;
+        QTest::newRow("one bad element spoils all")
+            << QByteArray(R"([{"id":"A","file":"A.png","created_at":"x","kind":"area"},{"id":"B"}])") << false << 0;
+        QTest::newRow("empty file") << QByteArray() << false << 0;
+    }
+
+    void indexDecoding()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(bool, accepted);
+        QFETCH(int, count);
+        const auto decoded = decodeIndex(data);
+        QCOMPARE(decoded.has_value(), accepted);
+        if (decoded)
+            QCOMPARE(decoded->size(), count);
+    }
+
+    void indexDateIsUtcWithMilliseconds()
+    {
+        const QDateTime local(QDate(2026, 7, 4), QTime(23, 30, 5, 7), QTimeZone(QByteArray("Europe/Berlin")));
+        QCOMPARE(indexDateString(local), QStringLiteral("2026-07-04T21:30:05.007Z"));
+        QCOMPARE(uuidString(QUuid(QStringLiteral("{0f8c1d2e-3a4b-4c5d-8e9f-0a1b2c3d4e5f}"))),
+            QStringLiteral("0F8C1D2E-3A4B-4C5D-8E9F-0A1B2C3D4E5F"));
+    }
+
+    void recentListKeepsNewestTen()
+    {
+        auto store = makeStore();
+        store->setKeepOriginals(true);
+        QList<QUuid> ids;
+        for (int i = 0; i < 11; ++i) {
+            Snap snap = makeSnap();
+            ids.prepend(snap.id);
+            store->add(snap);
+        }
+        QCOMPARE(store->snaps().size(), 10);
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(store->snaps().at(i).id, ids.at(i));
+        // The index is never trimmed: the first snap's entry stays.
+        QCOMPARE(store->index().size(), 11);
+        QCOMPARE(store->index().first().id, uuidString(ids.last()));
+        waitForBackgroundTasks();
+        QVERIFY(QFile::exists(snapsFolder() + QLatin1Char('/') + uuidString(ids.last()) + QStringLiteral(".png")));
+    }
+
+    void keepOriginalsOffWritesNothing()
+    {
+        auto store = makeStore();
+        QSignalSpy changed(store.get(), &SnapStore::snapsChanged);
+        store->add(makeSnap());
+        waitForBackgroundTasks();
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(store->snaps().size(), 1);
+        QVERIFY(store->index().isEmpty());
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("data"))));
+    }
+
+    void keptSnapWritesIndexEntryAndPng()
+    {
+        auto store = makeStore();
+        store->setKeepOriginals(true);
+        Snap snap = makeSnap(2000, 1000, 2.0, Snap::Kind::window);
+        store->add(snap);
+
+        // The index is written at once, before the original.
+        const auto decoded = decodeIndex(readAll(indexPath()));
+        QVERIFY(decoded);
+        QCOMPARE(decoded->size(), 1);
+        const IndexEntry &entry = decoded->first();
+        QCOMPARE(entry.id, uuidString(snap.id));
+        QCOMPARE(entry.file, uuidString(snap.id) + QStringLiteral(".png"));
+        QCOMPARE(entry.kind, QStringLiteral("window"));
+        QCOMPARE(entry.createdAt, indexDateString(snap.createdAt));
+        QVERIFY(!entry.ocrText);
+        QVERIFY(!readAll(indexPath()).endsWith('\n'));
+
+        waitForBackgroundTasks();
+        QImageReader reader(snapsFolder() + QLatin1Char('/') + entry.file);
+        QCOMPARE(reader.format(), QByteArray("png"));
+        const QImage written = reader.read();
+        QCOMPARE(written.size(), QSize(2000, 1000));
+        // 144 pixels per inch: 1000 x 500 points.
+        QCOMPARE(written.dotsPerMeterX(), 5669);
+        QCOMPARE(written.dotsPerMeterY(), 5669);
+        QCOMPARE(written.pixelColor(1999, 999), QColor(10, 120, 200));
+    }
+
+    void keepOriginalsIsStoredAtOnce()
+    {
+        {
+            auto store = makeStore();
+            QVERIFY(!store->keepOriginals());
+            QSignalSpy changed(store.get(), &SnapStore::keepOriginalsChanged);
+            store->setKeepOriginals(true);
+            QCOMPARE(changed.count(), 1);
+        }
+        QSettings reread(m_dir.filePath(QStringLiteral("settings.conf")), QSettings::IniFormat);
+        QCOMPARE(reread.value(QStringLiteral("keepOriginals")).toBool(), true);
+        QVERIFY(makeStore()->keepOriginals());
+    }
+
+    void earlierEntriesStayAndNewOnesFollow()
+    {
+        const QByteArray earlier
+            = R"([{"id":"OLD","file":"OLD.png","created_at":"2020-01-01T00:00:00.000Z","kind":"area","ocr_text":"kept"}])";
+        writeFile(indexPath(), earlier);
+        auto store = makeStore();
+        QCOMPARE(store->index().size(), 1);
+        store->setKeepOriginals(true);
+        store->add(makeSnap());
+        const auto decoded = decodeIndex(readAll(indexPath()));
+        QVERIFY(decoded);
+        QCOMPARE(decoded->size(), 2);
+        QCOMPARE(decoded->at(0).id, QStringLiteral("OLD"));
+        QCOMPARE(decoded->at(0).ocrText, std::optional<QString>(QStringLiteral("kept")));
+    }
+
+    void unreadableIndexIsMovedAsideBeforeItIsReplaced()
+    {
+        const QByteArray damaged = "[{\"id\": \"half-written";
+        writeFile(indexPath(), damaged);
+        RecordingLogSink log;
+        auto store = makeStore();
+        QVERIFY(store->index().isEmpty());
+        QVERIFY(log.lines().isEmpty()); // nothing happens until something is written
+
+        store->setKeepOriginals(true);
+        store->add(makeSnap());
+
+        const auto decoded = decodeIndex(readAll(indexPath()));
+        QVERIFY(decoded);
+        QCOMPARE(decoded->size(), 1);
+        const QStringList aside = QDir(snapsFolder()).entryList({QStringLiteral("index.json.unreadable-*")});
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(readAll(snapsFolder() + QLatin1Char('/') + aside.first()), damaged);
+        QCOMPARE(log.lines().size(), 1);
+        QVERIFY(log.lines().first().startsWith(QStringLiteral("VelkinSnap: unreadable snap index moved aside to ")));
+
+        // Only once: later writes replace the new, good file.
+        store->add(makeSnap());
+        QCOMPARE(QDir(snapsFolder()).entryList({QStringLiteral("index.json.unreadable-*")}).size(), 1);
+        QCOMPARE(decodeIndex(readAll(indexPath()))->size(), 2);
+    }
+
+    void unwritableHistoryFolderIsLoggedAndRecentListStillWorks()
+    {
+        // A plain file where the history folder's parent should be.
+        writeFile(m_dir.filePath(QStringLiteral("blocker")), "x");
+        RecordingLogSink log;
+        auto store = makeStore(nullptr, m_dir.filePath(QStringLiteral("blocker/snaps")));
+        store->setKeepOriginals(true);
+        store->add(makeSnap());
+        store->add(makeSnap());
+        waitForBackgroundTasks();
+        QCOMPARE(store->snaps().size(), 2);
+        // The in-memory index keeps both, so a later successful write has them.
+        QCOMPARE(store->index().size(), 2);
+        const QStringList lines = log.lines();
+        QVERIFY(!lines.isEmpty());
+        for (const QString &line : lines)
+            QVERIFY2(line.startsWith(QStringLiteral("VelkinSnap: failed to write snap index: "))
+                    || line.startsWith(QStringLiteral("VelkinSnap: failed to write original: ")),
+                qPrintable(line));
+    }
+
+    void recognizedTextReachesListIndexAndEditor()
+    {
+        FakeTextRecognizer recognizer(QStringLiteral("first line\nsecond/line"));
+        auto store = makeStore(&recognizer);
+        store->setKeepOriginals(true);
+        Snap snap = makeSnap();
+        store->add(snap);
+        waitForBackgroundTasks();
+        QTRY_COMPARE(m_editors.textUpdates.size(), 1);
+
+        QCOMPARE(store->snaps().first().ocrText, std::optional<QString>(QStringLiteral("first line\nsecond/line")));
+        QCOMPARE(m_editors.textUpdates.first().second, snap.id);
+        const QByteArray bytes = readAll(indexPath());
+        QVERIFY(bytes.contains("\"kind\" : \"area\",\n    \"ocr_text\" : \"first line\\nsecond\\/line\"\n  }"));
+    }
+
+    void noTextChangesNothing_data()
+    {
+        QTest::addColumn<std::optional<QString>>("answer");
+        QTest::newRow("none") << std::optional<QString>();
+        QTest::newRow("empty") << std::optional<QString>(QString());
+    }
+
+    void noTextChangesNothing()
+    {
+        QFETCH(std::optional<QString>, answer);
+        FakeTextRecognizer recognizer(answer);
+        auto store = makeStore(&recognizer);
+        store->setKeepOriginals(true);
+        store->add(makeSnap());
+        const QByteArray before = readAll(indexPath());
+        QSignalSpy changed(store.get(), &SnapStore::snapsChanged);
+        waitForBackgroundTasks();
+        QTest::qWait(20);
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(!store->snaps().first().ocrText);
+        QVERIFY(m_editors.textUpdates.isEmpty());
+        QCOMPARE(readAll(indexPath()), before);
+    }
+
+    void textForSnapThatLeftTheListStillReachesIndexAndEditor()
+    {
+        auto store = makeStore();
+        store->setKeepOriginals(true);
+        const Snap first = makeSnap();
+        store->add(first);
+        for (int i = 0; i < 10; ++i)
+            store->add(makeSnap());
+        store->applyRecognizedText(QStringLiteral("late"), first.id);
+        QCOMPARE(store->index().first().ocrText, std::optional<QString>(QStringLiteral("late")));
+        QCOMPARE(m_editors.textUpdates.size(), 1);
+        QCOMPARE(decodeIndex(readAll(indexPath()))->first().ocrText, std::optional<QString>(QStringLiteral("late")));
+    }
+
+    void pngEncoderKeepsPixelsAndResolution_data()
+    {
+        QTest::addColumn<QImage::Format>("format");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<int>("dotsPerMetre");
+        QTest::newRow("opaque, scale 1") << QImage::Format_RGB32 << 1.0 << 2835;
+        QTest::newRow("alpha, scale 2") << QImage::Format_ARGB32_Premultiplied << 2.0 << 5669;
+        QTest::newRow("other format, scale 1.5") << QImage::Format_RGB888 << 1.5 << 4252;
+    }
+
+    void pngEncoderKeepsPixelsAndResolution()
+    {
+        QFETCH(QImage::Format, format);
+        QFETCH(double, scale);
+        QFETCH(int, dotsPerMetre);
+        QImage image(37, 23, QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y,
+                    qRgba(x * 7, y * 11, (x * y) % 256,
+                        format == QImage::Format_ARGB32_Premultiplied ? (x * 6) % 256 : 255));
+        image = image.convertToFormat(format);
+
+        const QByteArray png = encodePng(image, scale);
+        QImage decoded;
+        QVERIFY(decoded.loadFromData(png, "PNG"));
+        QCOMPARE(decoded.dotsPerMeterX(), dotsPerMetre);
+        QCOMPARE(decoded.convertToFormat(QImage::Format_ARGB32), image.convertToFormat(QImage::Format_ARGB32));
+    }
 };
+
 QTEST_GUILESS_MAIN(TestSnapStore)
 #include "test_snap_store.moc"

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs what Velkin Snap needs to build, run and test on Debian 12, then
+# builds it into build/. Only missing packages are installed.
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+
+packages=(
+    # build
+    cmake g++ make pkg-config
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libqt6svg6 libgl-dev
+    libxcb1-dev libxcb-shm0-dev libxcb-composite0-dev libxcb-xfixes0-dev libxcb-keysyms1-dev libxcb-xkb-dev
+    libxcb-ewmh-dev libxcb-icccm4-dev
+    libpng-dev libtesseract-dev tesseract-ocr-eng
+    # tests and benchmarks: a private X server, window manager, tray, D-Bus, input and clipboard tools
+    xvfb openbox tint2 dbus dbus-x11 xdotool xclip x11-utils xcompmgr picom
+    libbenchmark-dev libgtest-dev fonts-dejavu-core
+    # the tray icon on a desktop without its own theme
+    hicolor-icon-theme
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+
+if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    sudo=()
+    if [[ $(id -u) -ne 0 ]]; then
+        sudo=(sudo)
+    fi
+    "${sudo[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$jobs"

@@ -1,0 +1,117 @@
+#include "app/app_delegate.h"
+
+#include "app/menu_bar_icon.h"
+#include "app/simple_panel.h"
+#include "capture/capture_manager.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSystemTrayIcon>
+
+namespace velkin {
+
+AppDelegate::AppDelegate(
+    SnapStore::Dependencies storeDependencies, AppState::CaptureFactory captureFactory, QObject *parent)
+    : QObject(parent)
+    , m_appState(std::make_unique<AppState>(std::move(storeDependencies), std::move(captureFactory)))
+{
+}
+
+AppDelegate::~AppDelegate()
+{
+    delete m_panel;
+}
+
+void AppDelegate::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_trayIcon = new QSystemTrayIcon(menuBarIcon(), this);
+        m_trayIcon->setToolTip(QStringLiteral("Velkin Snap"));
+        connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+                togglePanel();
+        });
+        m_trayIcon->show();
+    } else {
+        // Nowhere to put an icon: the panel is the program's window.
+        showPanel();
+    }
+}
+
+SimplePanel *AppDelegate::panel()
+{
+    if (!m_panel) {
+        const bool popup = m_trayIcon != nullptr;
+        m_panel = new SimplePanel(m_appState.get(), popup);
+        connect(m_panel, &SimplePanel::quitRequested, qApp, &QCoreApplication::quit);
+    }
+    return m_panel;
+}
+
+void AppDelegate::showPanel()
+{
+    SimplePanel *p = panel();
+    p->adjustSize();
+    if (p->windowType() == Qt::Popup) {
+        // Next to the tray icon, or near the pointer when the tray does not say where it is.
+        const QRect iconRect = m_trayIcon ? m_trayIcon->geometry() : QRect();
+        const QPoint anchor = iconRect.isValid() ? iconRect.bottomLeft() : QCursor::pos();
+        QScreen *screen = QGuiApplication::screenAt(anchor);
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        QRect target(anchor, p->size());
+        if (screen) {
+            const QRect area = screen->availableGeometry();
+            if (target.bottom() > area.bottom())
+                target.moveBottom(iconRect.isValid() ? iconRect.top() - 1 : area.bottom());
+            if (target.right() > area.right())
+                target.moveRight(area.right());
+            target.moveLeft(std::max(target.left(), area.left()));
+            target.moveTop(std::max(target.top(), area.top()));
+        }
+        p->move(target.topLeft());
+    }
+    p->show();
+    p->raise();
+    p->activateWindow();
+}
+
+void AppDelegate::togglePanel()
+{
+    if (m_panel && m_panel->isVisible())
+        m_panel->close();
+    else
+        showPanel();
+}
+
+bool AppDelegate::perform(Command::Kind command)
+{
+    switch (command) {
+    case Command::Kind::launch:
+    case Command::Kind::panel:
+        showPanel();
+        return true;
+    case Command::Kind::captureScreen:
+        m_appState->capture()->captureFullScreen();
+        return true;
+    case Command::Kind::captureArea:
+        m_appState->capture()->captureArea();
+        return true;
+    case Command::Kind::captureWindow:
+        m_appState->capture()->captureWindow();
+        return true;
+    case Command::Kind::quit:
+        QCoreApplication::quit();
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace velkin

@@ -1,0 +1,37 @@
+#include "app/app_state.h"
+
+#include "capture/capture_manager.h"
+
+namespace velkin {
+
+AppState::AppState(SnapStore::Dependencies storeDependencies, CaptureFactory captureFactory, QObject *parent)
+    : QObject(parent)
+    , m_store(std::make_unique<SnapStore>(std::move(storeDependencies)))
+    , m_captureFactory(std::move(captureFactory))
+{
+}
+
+AppState::~AppState() = default;
+
+void AppState::setScreenPermissionDenied(bool denied)
+{
+    if (m_screenPermissionDenied == denied)
+        return;
+    m_screenPermissionDenied = denied;
+    Q_EMIT screenPermissionDeniedChanged(denied);
+}
+
+CaptureManager *AppState::capture()
+{
+    if (!m_capture && m_captureFactory)
+        m_capture = m_captureFactory(this);
+    return m_capture.get();
+}
+
+void AppState::refreshScreenPermission()
+{
+    if (CaptureManager *coordinator = capture())
+        coordinator->refreshScreenPermission();
+}
+
+} // namespace velkin

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "library/snap_store.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+namespace velkin {
+
+class CaptureManager;
+
+// The application-wide state every view and flow reaches. Owns the snap store
+// and, from its first use, the capture coordinator. Main thread only.
+class AppState : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool screenPermissionDenied READ screenPermissionDenied NOTIFY screenPermissionDeniedChanged)
+
+public:
+    using CaptureFactory = std::function<std::unique_ptr<CaptureManager>(AppState *)>;
+
+    AppState(SnapStore::Dependencies storeDependencies, CaptureFactory captureFactory, QObject *parent = nullptr);
+    ~AppState() override;
+
+    bool screenPermissionDenied() const { return m_screenPermissionDenied; }
+    void setScreenPermissionDenied(bool denied);
+
+    SnapStore *store() const { return m_store.get(); }
+    // Created on first use.
+    CaptureManager *capture();
+
+    void refreshScreenPermission();
+
+Q_SIGNALS:
+    void screenPermissionDeniedChanged(bool denied);
+
+private:
+    bool m_screenPermissionDenied = false;
+    std::unique_ptr<SnapStore> m_store;
+    CaptureFactory m_captureFactory;
+    std::unique_ptr<CaptureManager> m_capture;
+};
+
+} // namespace velkin

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace velkin {
+
+// What one invocation of velkin-snap asks for.
+struct Command
+{
+    enum class Kind
+    {
+        launch, // no arguments: start, or open the running instance's panel
+        panel,
+        captureScreen,
+        captureArea,
+        captureWindow,
+        quit,
+        help,
+        version,
+        beautify, // arguments: what follows the verb
+        invalid, // error says why
+    };
+
+    Kind kind = Kind::invalid;
+    QStringList arguments;
+    QString error;
+};
+
+// `arguments` without the program name.
+Command parseCommandLine(const QStringList &arguments);
+
+QString usageText();
+
+// The one-line message the running instance accepts for a command, and back.
+// Only these verbs cross the socket.
+std::optional<QString> instanceMessage(Command::Kind kind);
+std::optional<Command::Kind> commandForInstanceMessage(const QString &message);
+
+} // namespace velkin

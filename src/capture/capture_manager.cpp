@@ -1,0 +1,212 @@
+#include "capture/capture_manager.h"
+
+#include "app/app_state.h"
+#include "library/editor_handoff.h"
+#include "library/snap_store.h"
+#include "platform/log.h"
+#include "platform/screen_capture.h"
+#include "platform/window_source.h"
+
+#include <QTimer>
+
+#include <cmath>
+
+namespace velkin {
+
+CaptureManager::CaptureManager(AppState *appState, Dependencies dependencies, QObject *parent)
+    : QObject(parent)
+    , m_appState(appState)
+    , m_deps(dependencies)
+{
+}
+
+CaptureManager::~CaptureManager() = default;
+
+QSize CaptureManager::pixelSizeFor(const QSizeF &pointSize, double scale)
+{
+    return QSize(static_cast<int>(std::trunc(pointSize.width() * scale)),
+        static_cast<int>(std::trunc(pointSize.height() * scale)));
+}
+
+double CaptureManager::snapScale(double pixelScale)
+{
+    if (std::isnan(pixelScale))
+        return minimumSnapScale;
+    return std::max(pixelScale, minimumSnapScale);
+}
+
+bool CaptureManager::ensureScreenPermission()
+{
+    if (m_deps.capture->preflightPermission()) {
+        if (m_appState)
+            m_appState->setScreenPermissionDenied(false);
+        return true;
+    }
+    const bool granted = m_deps.capture->requestPermission();
+    if (m_appState)
+        m_appState->setScreenPermissionDenied(!granted);
+    return granted;
+}
+
+void CaptureManager::refreshScreenPermission()
+{
+    if (m_deps.capture->preflightPermission() && m_appState)
+        m_appState->setScreenPermissionDenied(false);
+}
+
+std::optional<ScreenInfo> CaptureManager::screenUnderMouse() const
+{
+    const QPoint pointer = m_deps.screens->pointerPosition();
+    for (const ScreenInfo &screen : m_deps.screens->screens()) {
+        if (screen.geometry.contains(pointer))
+            return screen;
+    }
+    return m_deps.screens->primaryScreen();
+}
+
+void CaptureManager::captureFullScreen()
+{
+    if (!ensureScreenPermission())
+        return;
+    dismissOverlay();
+    const auto screen = screenUnderMouse();
+    if (!screen)
+        return;
+    captureDisplay(*screen, std::nullopt, Snap::Kind::fullScreen);
+}
+
+void CaptureManager::captureArea()
+{
+    beginSelection(SelectionMode::area);
+}
+
+void CaptureManager::captureWindow()
+{
+    beginSelection(SelectionMode::window);
+}
+
+void CaptureManager::beginSelection(SelectionMode mode)
+{
+    if (!ensureScreenPermission())
+        return;
+    showOverlay(mode);
+}
+
+void CaptureManager::showOverlay(SelectionMode mode)
+{
+    dismissOverlay();
+    const auto screen = screenUnderMouse();
+    if (!screen || !m_deps.overlays)
+        return;
+    const QList<WindowInfo> windows = (mode == SelectionMode::window && m_deps.windows)
+        ? m_deps.windows->listWindows(*screen)
+        : QList<WindowInfo> {};
+
+    QPointer<CaptureManager> self(this);
+    SelectionCallbacks callbacks;
+    callbacks.onEscape = [self] {
+        if (self)
+            self->dismissOverlay();
+    };
+    callbacks.onCancel = callbacks.onEscape;
+    const ScreenInfo chosen = *screen;
+    callbacks.onArea = [self, chosen](const QRectF &rect) {
+        if (self)
+            self->finishArea(rect, chosen);
+    };
+    callbacks.onWindow = [self](quint32 windowId) {
+        if (self)
+            self->finishWindow(windowId);
+    };
+
+    m_overlayScale = screen->devicePixelRatio;
+    m_overlayWindow = m_deps.overlays->create(mode, *screen, windows, std::move(callbacks));
+    if (m_overlayWindow)
+        m_overlayWindow->present();
+}
+
+void CaptureManager::dismissOverlay()
+{
+    if (!m_overlayWindow)
+        return;
+    // The overlay may be calling us from one of its own handlers: take it out of
+    // view now, release it once that handler has returned.
+    std::unique_ptr<SelectionOverlay> overlay = std::move(m_overlayWindow);
+    overlay->orderOut();
+    QTimer::singleShot(0, this, [released = std::shared_ptr<SelectionOverlay>(std::move(overlay))] {});
+}
+
+void CaptureManager::finishArea(const QRectF &rect, const ScreenInfo &screen)
+{
+    dismissOverlay();
+    QTimer::singleShot(
+        selectionSettleDelay, this, [this, rect, screen] { captureDisplay(screen, rect, Snap::Kind::area); });
+}
+
+void CaptureManager::finishWindow(quint32 windowId)
+{
+    dismissOverlay();
+    const double scale = m_overlayScale;
+    QTimer::singleShot(selectionSettleDelay, this, [this, windowId, scale] { captureWindowImage(windowId, scale); });
+}
+
+void CaptureManager::captureDisplay(const ScreenInfo &screen, std::optional<QRectF> rect, Snap::Kind kind)
+{
+    const double scale = screen.devicePixelRatio;
+    const QRectF region = rect.value_or(QRectF(QPointF(0, 0), QSizeF(screen.geometry.size())));
+    const QSize pixelSize = pixelSizeFor(region.size(), scale);
+    if (pixelSize.isEmpty())
+        return;
+
+    QPointer<CaptureManager> self(this);
+    m_deps.capture->captureDisplay(screen, region, pixelSize, [self, scale, kind](CaptureOutcome outcome) {
+        switch (outcome.status) {
+        case CaptureOutcome::Status::failed:
+            logLine(QStringLiteral("VelkinSnap: display capture failed: ") + outcome.error);
+            return;
+        case CaptureOutcome::Status::nothing:
+            return;
+        case CaptureOutcome::Status::captured:
+            if (self)
+                self->deliverSnap(outcome.image, scale, kind);
+            return;
+        }
+    });
+}
+
+void CaptureManager::captureWindowImage(quint32 windowId, double scale)
+{
+    QPointer<CaptureManager> self(this);
+    m_deps.capture->captureWindow(windowId, [self, scale](CaptureOutcome outcome) {
+        switch (outcome.status) {
+        case CaptureOutcome::Status::failed:
+            logLine(QStringLiteral("VelkinSnap: window capture failed: ") + outcome.error);
+            return;
+        case CaptureOutcome::Status::nothing:
+            return;
+        case CaptureOutcome::Status::captured:
+            if (self)
+                self->deliverSnap(outcome.image, scale, Snap::Kind::window);
+            return;
+        }
+    });
+}
+
+void CaptureManager::deliverSnap(const QImage &image, double pixelScale, Snap::Kind kind)
+{
+    if (!m_appState || image.isNull())
+        return;
+    Snap snap;
+    snap.id = QUuid::createUuid();
+    snap.createdAt = QDateTime::currentDateTimeUtc();
+    snap.image = image;
+    snap.scale = snapScale(pixelScale);
+    snap.kind = kind;
+
+    SnapStore *store = m_appState->store();
+    store->add(snap);
+    if (m_deps.editors)
+        m_deps.editors->open(snap, store);
+}
+
+} // namespace velkin

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "capture/selection_overlay.h"
+#include "library/snap.h"
+#include "platform/screen_source.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace velkin {
+
+class AppState;
+class EditorHandoff;
+class ScreenCapture;
+class WindowSource;
+
+// Runs the three capture flows: whole screen under the pointer, a dragged
+// area, one picked window. Every image it gets becomes a snap in the store and
+// opens in an editor. Main thread only.
+class CaptureManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds selectionSettleDelay {120};
+    static constexpr double minimumSnapScale = 1.0;
+
+    struct Dependencies
+    {
+        ScreenSource *screens = nullptr;
+        ScreenCapture *capture = nullptr;
+        WindowSource *windows = nullptr;
+        SelectionOverlayFactory *overlays = nullptr;
+        EditorHandoff *editors = nullptr;
+    };
+
+    CaptureManager(AppState *appState, Dependencies dependencies, QObject *parent = nullptr);
+    ~CaptureManager() override;
+
+    void captureFullScreen();
+    void captureArea();
+    void captureWindow();
+
+    // Clears screenPermissionDenied when capturing is allowed now; never sets it.
+    void refreshScreenPermission();
+
+    bool isSelecting() const { return m_overlayWindow != nullptr; }
+    std::optional<ScreenInfo> screenUnderMouse() const;
+
+    // Region (points, relative to the screen) and pixel size of a display capture.
+    static QSize pixelSizeFor(const QSizeF &pointSize, double scale);
+    // The scale stored in a snap: at least 1; not-a-number gives 1.
+    static double snapScale(double pixelScale);
+
+private:
+    bool ensureScreenPermission();
+    void beginSelection(SelectionMode mode);
+    void showOverlay(SelectionMode mode);
+    void dismissOverlay();
+    void finishArea(const QRectF &rect, const ScreenInfo &screen);
+    void finishWindow(quint32 windowId);
+    void captureDisplay(const ScreenInfo &screen, std::optional<QRectF> rect, Snap::Kind kind);
+    void captureWindowImage(quint32 windowId, double scale);
+    void deliverSnap(const QImage &image, double pixelScale, Snap::Kind kind);
+
+    QPointer<AppState> m_appState;
+    Dependencies m_deps;
+    std::unique_ptr<SelectionOverlay> m_overlayWindow;
+    double m_overlayScale = 1.0;
+};
+
+} // namespace velkin

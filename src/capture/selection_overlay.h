@@ -1,0 +1,47 @@
+#pragma once
+
+#include "capture/window_info.h"
+#include "platform/screen_source.h"
+
+#include <QList>
+#include <QRectF>
+
+#include <functional>
+#include <memory>
+
+namespace velkin {
+
+enum class SelectionMode
+{
+    area,
+    window,
+};
+
+struct SelectionCallbacks
+{
+    std::function<void(const QRectF &)> onArea; // overlay coordinates, points
+    std::function<void(quint32)> onWindow;
+    std::function<void()> onCancel;
+    std::function<void()> onEscape;
+};
+
+// The full-screen selection window while it is up. Destroying it removes it.
+class SelectionOverlay
+{
+public:
+    virtual ~SelectionOverlay() = default;
+    // Shows the overlay and gives it keyboard focus.
+    virtual void present() = 0;
+    virtual void orderOut() = 0;
+};
+
+class SelectionOverlayFactory
+{
+public:
+    virtual ~SelectionOverlayFactory() = default;
+    virtual std::unique_ptr<SelectionOverlay> create(
+        SelectionMode mode, const ScreenInfo &screen, const QList<WindowInfo> &windows, SelectionCallbacks callbacks)
+        = 0;
+};
+
+} // namespace velkin

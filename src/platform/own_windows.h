@@ -1,0 +1,17 @@
+#pragma once
+
+namespace velkin {
+
+// This program's visible windows, which must stay out of display captures.
+// Calls nest: windows come back when every hide has been matched by a restore.
+class OwnWindows
+{
+public:
+    virtual ~OwnWindows() = default;
+    // Hides them; returns how many were visible (0: nothing to wait for).
+    virtual int hideVisible() = 0;
+    // Shows them again where they were, without taking the keyboard focus.
+    virtual void restoreHidden() = 0;
+};
+
+} // namespace velkin

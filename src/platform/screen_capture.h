@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/screen_source.h"
+
+#include <QImage>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+namespace velkin {
+
+// The end of one capture request.
+struct CaptureOutcome
+{
+    enum class Status
+    {
+        captured, // image holds the pixels
+        failed, // the system refused or broke; error describes it
+        nothing, // nothing to capture (the window or display went away): end silently
+    };
+
+    Status status = Status::nothing;
+    QImage image;
+    QString error;
+
+    static CaptureOutcome success(QImage image) { return {Status::captured, std::move(image), {}}; }
+    static CaptureOutcome failure(QString error) { return {Status::failed, {}, std::move(error)}; }
+    static CaptureOutcome none() { return {}; }
+};
+
+using CaptureCallback = std::function<void(CaptureOutcome)>;
+
+// The system's screen-capture service. Callbacks always arrive on the main
+// thread, never from inside the call that started the capture.
+class ScreenCapture
+{
+public:
+    virtual ~ScreenCapture() = default;
+
+    // Whether capturing is allowed, without asking anyone.
+    virtual bool preflightPermission() = 0;
+    // Asks for permission (the system may prompt); true when it is granted now.
+    virtual bool requestPermission() = 0;
+
+    // Captures `region` (points, relative to the screen's top-left corner) of
+    // the screen at `pixelSize`, without the pointer and without this
+    // program's own windows.
+    virtual void captureDisplay(
+        const ScreenInfo &screen, const QRectF &region, const QSize &pixelSize, CaptureCallback done)
+        = 0;
+
+    // Captures one window with its frame, on its own (not what covers it).
+    virtual void captureWindow(quint32 windowId, CaptureCallback done) = 0;
+};
+
+} // namespace velkin

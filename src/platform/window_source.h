@@ -1,0 +1,26 @@
+#pragma once
+
+#include "capture/window_info.h"
+#include "platform/screen_source.h"
+
+#include <QList>
+
+namespace velkin {
+
+// The windows on screen that the user may pick, front-most first, with frames
+// in the chosen screen's overlay coordinates.
+class WindowSource
+{
+public:
+    virtual ~WindowSource() = default;
+    virtual QList<WindowInfo> listWindows(const ScreenInfo &screen) const = 0;
+};
+
+// No window list available: nothing can be picked.
+class NoWindowSource : public WindowSource
+{
+public:
+    QList<WindowInfo> listWindows(const ScreenInfo &) const override { return {}; }
+};
+
+} // namespace velkin

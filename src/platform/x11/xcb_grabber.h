@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+struct xcb_connection_t;
+
+namespace velkin {
+
+// Reads pixels from the X server on a connection of its own. With MIT-SHM the
+// server writes straight into a shared segment that the returned QImage wraps
+// without a copy (the segment is released with the image); without it, the
+// plain GetImage reply is wrapped the same way. Thread-safe: xcb serialises
+// requests on the connection.
+class XcbGrabber
+{
+public:
+    struct Result
+    {
+        QImage image; // null on failure
+        QString error; // what failed, for the log
+        bool gone = false; // the window no longer exists: not an error
+    };
+
+    // Connects to `display` (nullptr: $DISPLAY). Returns nullptr without a server.
+    static std::unique_ptr<XcbGrabber> open(const char *display = nullptr);
+    ~XcbGrabber();
+
+    XcbGrabber(const XcbGrabber &) = delete;
+    XcbGrabber &operator=(const XcbGrabber &) = delete;
+
+    bool hasShm() const { return m_hasShm; }
+    bool hasComposite() const { return m_hasComposite; }
+    quint32 rootWindow() const { return m_root; }
+    QRect rootGeometry() const { return m_rootGeometry; }
+
+    // A rectangle of the root window (device pixels), as the screen shows it.
+    Result grabRoot(const QRect &rect) const;
+
+    // A window on its own, frame included: the top-level window that holds
+    // `window` is captured through Composite (what covers it is left out), or
+    // from the screen when the server lacks Composite.
+    Result grabWindow(quint32 window) const;
+
+    // The child of the root that holds `window` (the window manager's frame),
+    // or nothing when the window does not exist.
+    std::optional<quint32> topLevelOf(quint32 window) const;
+
+    // Composite redirection of one top-level window, so that its contents are
+    // kept off screen while it is read.
+    void redirect(quint32 topLevel) const;
+    void unredirect(quint32 topLevel) const;
+
+    // Forces the plain GetImage path (benchmarks, tests of the fallback).
+    void setUseShm(bool use) { m_hasShm = use && m_shmAvailable; }
+
+private:
+    explicit XcbGrabber(xcb_connection_t *connection);
+    Result grabDrawable(quint32 drawable, const QRect &rect, int depth) const;
+    Result grabWithShm(quint32 drawable, const QRect &rect, QImage::Format format) const;
+    Result grabWithGetImage(quint32 drawable, const QRect &rect, QImage::Format format) const;
+
+    xcb_connection_t *m_connection = nullptr;
+    quint32 m_root = 0;
+    QRect m_rootGeometry;
+    int m_rootDepth = 24;
+    bool m_shmAvailable = false;
+    bool m_hasShm = false;
+    bool m_hasComposite = false;
+};
+
+} // namespace velkin

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "capture/selection_overlay.h"
+
+#include <QPointer>
+
+// Hands out overlays that only remember whether they are on screen; the test
+// drives the callbacks of the latest one.
+class FakeOverlayFactory : public velkin::SelectionOverlayFactory
+{
+public:
+    struct State
+    {
+        bool presented = false;
+        bool orderedOut = false;
+        bool destroyed = false;
+    };
+
+    class Overlay : public velkin::SelectionOverlay
+    {
+    public:
+        explicit Overlay(std::shared_ptr<State> state)
+            : m_state(std::move(state))
+        {
+        }
+        ~Overlay() override { m_state->destroyed = true; }
+        void present() override { m_state->presented = true; }
+        void orderOut() override { m_state->orderedOut = true; }
+
+    private:
+        std::shared_ptr<State> m_state;
+    };
+
+    struct Created
+    {
+        velkin::SelectionMode mode;
+        velkin::ScreenInfo screen;
+        QList<velkin::WindowInfo> windows;
+        velkin::SelectionCallbacks callbacks;
+        std::shared_ptr<State> state;
+    };
+
+    QList<Created> created;
+
+    std::unique_ptr<velkin::SelectionOverlay> create(velkin::SelectionMode mode, const velkin::ScreenInfo &screen,
+        const QList<velkin::WindowInfo> &windows, velkin::SelectionCallbacks callbacks) override
+    {
+        auto state = std::make_shared<State>();
+        created.append({mode, screen, windows, std::move(callbacks), state});
+        return std::make_unique<Overlay>(state);
+    }
+};
