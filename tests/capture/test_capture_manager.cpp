@@ -1,0 +1,355 @@
+#include "app/app_state.h"
+#include "capture/capture_manager.h"
+#include "fakes/fake_editor_handoff.h"
+#include "fakes/fake_overlay_factory.h"
+#include "fakes/fake_screen_capture.h"
+#include "fakes/fake_screen_source.h"
+#include "fakes/recording_log_sink.h"
+#include "platform/window_source.h"
+
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+using namespace velkin;
+
+namespace {
+
+class FixedWindowSource : public WindowSource
+{
+public:
+    QList<WindowInfo> windows;
+    mutable int calls = 0;
+    QList<WindowInfo> listWindows(const ScreenInfo &) const override
+    {
+        ++calls;
+        return windows;
+    }
+};
+
+const ScreenInfo primaryScreen {QStringLiteral("DP-1"), QRect(0, 0, 1512, 982), 2.0};
+const ScreenInfo secondScreen {QStringLiteral("HDMI-1"), QRect(1512, 0, 1920, 1080), 1.0};
+
+} // namespace
+
+class TestCaptureManager : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<QSettings> m_settings;
+    FakeScreenSource m_screens;
+    FakeScreenCapture m_capture;
+    FixedWindowSource m_windows;
+    FakeOverlayFactory m_overlays;
+    FakeEditorHandoff m_editors;
+    std::unique_ptr<AppState> m_state;
+
+    CaptureManager *coordinator() { return m_state->capture(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_settings = std::make_unique<QSettings>(m_dir.filePath(QStringLiteral("s.conf")), QSettings::IniFormat);
+        m_screens = FakeScreenSource();
+        m_screens.screenList = {primaryScreen, secondScreen};
+        m_screens.primary = primaryScreen;
+        m_screens.pointer = QPoint(100, 100);
+        m_capture = FakeScreenCapture();
+        m_windows = FixedWindowSource();
+        m_overlays = FakeOverlayFactory();
+        m_editors = FakeEditorHandoff();
+        CaptureManager::Dependencies deps {&m_screens, &m_capture, &m_windows, &m_overlays, &m_editors};
+        m_state = std::make_unique<AppState>(
+            SnapStore::Dependencies {m_settings.get(), m_dir.filePath(QStringLiteral("snaps")), nullptr, &m_editors},
+            [deps](AppState *state) { return std::make_unique<CaptureManager>(state, deps); });
+    }
+
+    void cleanup() { m_state.reset(); }
+
+    void scaleAndPixelSize_data()
+    {
+        QTest::addColumn<QSizeF>("points");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QSize>("pixels");
+        QTest::newRow("whole 1512x982 screen at 2") << QSizeF(1512, 982) << 2.0 << QSize(3024, 1964);
+        QTest::newRow("fractions truncate") << QSizeF(100.6, 50.3) << 2.0 << QSize(201, 100);
+        QTest::newRow("scale 1.5") << QSizeF(101, 33.3) << 1.5 << QSize(151, 49);
+        QTest::newRow("below one pixel") << QSizeF(0.4, 10) << 1.0 << QSize(0, 10);
+    }
+
+    void scaleAndPixelSize()
+    {
+        QFETCH(QSizeF, points);
+        QFETCH(double, scale);
+        QFETCH(QSize, pixels);
+        QCOMPARE(CaptureManager::pixelSizeFor(points, scale), pixels);
+    }
+
+    void snapScaleIsAtLeastOne_data()
+    {
+        QTest::addColumn<double>("reported");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("2") << 2.0 << 2.0;
+        QTest::newRow("1.25") << 1.25 << 1.25;
+        QTest::newRow("0.5") << 0.5 << 1.0;
+        QTest::newRow("0") << 0.0 << 1.0;
+        QTest::newRow("negative") << -3.0 << 1.0;
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << 1.0;
+    }
+
+    void snapScaleIsAtLeastOne()
+    {
+        QFETCH(double, reported);
+        QFETCH(double, stored);
+        QCOMPARE(CaptureManager::snapScale(reported), stored);
+    }
+
+    void screenUnderMouse_data()
+    {
+        QTest::addColumn<QPoint>("pointer");
+        QTest::addColumn<bool>("hasPrimary");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("on primary") << QPoint(10, 10) << true << QStringLiteral("DP-1");
+        QTest::newRow("on second") << QPoint(1600, 500) << true << QStringLiteral("HDMI-1");
+        QTest::newRow("outside all: primary") << QPoint(-50, 5000) << true << QStringLiteral("DP-1");
+        QTest::newRow("outside all, no primary") << QPoint(-50, 5000) << false << QString();
+    }
+
+    void screenUnderMouse()
+    {
+        QFETCH(QPoint, pointer);
+        QFETCH(bool, hasPrimary);
+        QFETCH(QString, expected);
+        m_screens.pointer = pointer;
+        if (!hasPrimary)
+            m_screens.primary.reset();
+        const auto screen = coordinator()->screenUnderMouse();
+        QCOMPARE(screen ? screen->name : QString(), expected);
+    }
+
+    void fullScreenBecomesSnapInStoreThenEditor()
+    {
+        m_screens.pointer = QPoint(2000, 300);
+        coordinator()->captureFullScreen();
+        QCOMPARE(m_capture.displayRequests.size(), 1);
+        const auto &request = m_capture.displayRequests.first();
+        QCOMPARE(request.screen, secondScreen);
+        QCOMPARE(request.region, QRectF(0, 0, 1920, 1080));
+        QCOMPARE(request.pixelSize, QSize(1920, 1080));
+
+        QTRY_COMPARE(m_editors.opened.size(), 1);
+        const Snap &snap = m_editors.opened.first().snap;
+        QVERIFY(m_editors.opened.first().alreadyInStore);
+        QCOMPARE(m_editors.opened.first().store, m_state->store());
+        QCOMPARE(snap.kind, Snap::Kind::fullScreen);
+        QCOMPARE(snap.scale, 1.0);
+        QCOMPARE(snap.image.size(), QSize(1920, 1080));
+        QVERIFY(!snap.ocrText);
+        QVERIFY(!snap.id.isNull());
+        QCOMPARE(m_state->store()->snaps().size(), 1);
+    }
+
+    void areaFlowWaitsThenCapturesRegionAtScreenScale()
+    {
+        coordinator()->captureArea();
+        QCOMPARE(m_overlays.created.size(), 1);
+        const auto created = m_overlays.created.first();
+        QCOMPARE(created.mode, SelectionMode::area);
+        QCOMPARE(created.screen, primaryScreen);
+        QVERIFY(created.windows.isEmpty());
+        QCOMPARE(m_windows.calls, 0);
+        QVERIFY(created.state->presented);
+        QVERIFY(coordinator()->isSelecting());
+
+        QElapsedTimer clock;
+        clock.start();
+        created.callbacks.onArea(QRectF(10.2, 20.7, 100.6, 50.3));
+        QVERIFY(created.state->orderedOut);
+        QVERIFY(!coordinator()->isSelecting());
+        QVERIFY(m_capture.displayRequests.isEmpty()); // the settle delay comes first
+
+        QTRY_COMPARE(m_editors.opened.size(), 1);
+        QVERIFY(clock.elapsed() >= CaptureManager::selectionSettleDelay.count() - 5);
+        const auto &request = m_capture.displayRequests.first();
+        QCOMPARE(request.region, QRectF(10.2, 20.7, 100.6, 50.3));
+        QCOMPARE(request.pixelSize, QSize(201, 100));
+        QCOMPARE(m_editors.opened.first().snap.kind, Snap::Kind::area);
+        QCOMPARE(m_editors.opened.first().snap.scale, 2.0);
+        QTRY_VERIFY(created.state->destroyed);
+    }
+
+    void windowFlowListsWindowsAndCapturesThePickedOne()
+    {
+        m_windows.windows = {WindowInfo {77, QRectF(10, 10, 300, 200), QStringLiteral("Files")}};
+        coordinator()->captureWindow();
+        QCOMPARE(m_overlays.created.size(), 1);
+        QCOMPARE(m_overlays.created.first().mode, SelectionMode::window);
+        QCOMPARE(m_overlays.created.first().windows, m_windows.windows);
+        m_overlays.created.first().callbacks.onWindow(77);
+        QVERIFY(m_capture.windowRequests.isEmpty());
+        QTRY_COMPARE(m_editors.opened.size(), 1);
+        QCOMPARE(m_capture.windowRequests, QList<quint32> {77});
+        QCOMPARE(m_editors.opened.first().snap.kind, Snap::Kind::window);
+        QCOMPARE(m_editors.opened.first().snap.scale, 2.0);
+    }
+
+    void secondSelectionReplacesFirstAndFullScreenRemovesIt()
+    {
+        coordinator()->captureArea();
+        m_screens.pointer = QPoint(1700, 40);
+        coordinator()->captureArea();
+        QCOMPARE(m_overlays.created.size(), 2);
+        QVERIFY(m_overlays.created.at(0).state->orderedOut);
+        QCOMPARE(m_overlays.created.at(1).screen, secondScreen);
+        QVERIFY(!m_overlays.created.at(1).state->orderedOut);
+
+        coordinator()->captureFullScreen();
+        QVERIFY(m_overlays.created.at(1).state->orderedOut);
+        QVERIFY(!coordinator()->isSelecting());
+        QCOMPARE(m_capture.displayRequests.size(), 1);
+        QTRY_COMPARE(m_editors.opened.size(), 1);
+    }
+
+    void cancelledAndMissingPiecesEndSilently_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("escape") << QStringLiteral("escape");
+        QTest::newRow("cancel") << QStringLiteral("cancel");
+        QTest::newRow("window gone") << QStringLiteral("window gone");
+        QTest::newRow("display gone") << QStringLiteral("display gone");
+        QTest::newRow("no screen") << QStringLiteral("no screen");
+        QTest::newRow("state gone") << QStringLiteral("state gone");
+    }
+
+    void cancelledAndMissingPiecesEndSilently()
+    {
+        QFETCH(QString, how);
+        RecordingLogSink log;
+        if (how == QLatin1String("escape") || how == QLatin1String("cancel")) {
+            coordinator()->captureArea();
+            const auto &callbacks = m_overlays.created.first().callbacks;
+            (how == QLatin1String("escape") ? callbacks.onEscape : callbacks.onCancel)();
+            QVERIFY(m_overlays.created.first().state->orderedOut);
+            QVERIFY(!coordinator()->isSelecting());
+        } else if (how == QLatin1String("window gone")) {
+            m_capture.nextOutcome = CaptureOutcome::none();
+            coordinator()->captureWindow();
+            m_overlays.created.first().callbacks.onWindow(5);
+            QTRY_COMPARE(m_capture.windowRequests.size(), 1);
+        } else if (how == QLatin1String("display gone")) {
+            m_capture.nextOutcome = CaptureOutcome::none();
+            coordinator()->captureFullScreen();
+        } else if (how == QLatin1String("no screen")) {
+            m_screens.screenList.clear();
+            m_screens.primary.reset();
+            coordinator()->captureFullScreen();
+            coordinator()->captureArea();
+            QVERIFY(m_overlays.created.isEmpty());
+        } else if (how == QLatin1String("state gone")) {
+            CaptureManager::Dependencies deps {&m_screens, &m_capture, &m_windows, &m_overlays, &m_editors};
+            auto orphan = std::make_unique<CaptureManager>(nullptr, deps);
+            orphan->captureFullScreen();
+            QTest::qWait(50);
+            QCOMPARE(m_capture.displayRequests.size(), 1);
+        }
+        QTest::qWait(CaptureManager::selectionSettleDelay.count() + 50);
+        QVERIFY(m_editors.opened.isEmpty());
+        QVERIFY(m_state->store()->snaps().isEmpty());
+        QVERIFY(log.lines().isEmpty());
+    }
+
+    void serviceFailuresAreLoggedVerbatim_data()
+    {
+        QTest::addColumn<bool>("window");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("display") << false << QStringLiteral("VelkinSnap: display capture failed: X error 8 %s%n");
+        QTest::newRow("window") << true << QStringLiteral("VelkinSnap: window capture failed: X error 8 %s%n");
+    }
+
+    void serviceFailuresAreLoggedVerbatim()
+    {
+        QFETCH(bool, window);
+        QFETCH(QString, expected);
+        RecordingLogSink log;
+        m_capture.nextOutcome = CaptureOutcome::failure(QStringLiteral("X error 8 %s%n"));
+        if (window) {
+            coordinator()->captureWindow();
+            m_overlays.created.first().callbacks.onWindow(9);
+        } else {
+            coordinator()->captureFullScreen();
+        }
+        QTRY_COMPARE(log.lines().size(), 1);
+        QCOMPARE(log.lines().first(), expected);
+        QVERIFY(m_editors.opened.isEmpty());
+        QVERIFY(m_state->store()->snaps().isEmpty());
+    }
+
+    void permission_data()
+    {
+        QTest::addColumn<bool>("preflight");
+        QTest::addColumn<bool>("grant");
+        QTest::addColumn<bool>("denied");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<int>("captures");
+        QTest::newRow("allowed") << true << false << false << 0 << 1;
+        QTest::newRow("granted when asked") << false << true << false << 1 << 1;
+        QTest::newRow("refused") << false << false << true << 1 << 0;
+    }
+
+    void permission()
+    {
+        QFETCH(bool, preflight);
+        QFETCH(bool, grant);
+        QFETCH(bool, denied);
+        QFETCH(int, requests);
+        QFETCH(int, captures);
+        m_capture.permissionGranted = preflight;
+        m_capture.grantOnRequest = grant;
+        m_state->setScreenPermissionDenied(!denied); // the flag must really change
+        coordinator()->captureFullScreen();
+        coordinator()->captureArea();
+        QCOMPARE(m_state->screenPermissionDenied(), denied);
+        QCOMPARE(m_capture.permissionRequests, denied ? 2 : requests);
+        QCOMPARE(m_capture.displayRequests.size(), captures);
+        QCOMPARE(m_overlays.created.size(), captures);
+    }
+
+    void refreshOnlyEverClearsTheNotice()
+    {
+        m_state->setScreenPermissionDenied(true);
+        m_capture.permissionGranted = false;
+        m_state->refreshScreenPermission();
+        QVERIFY(m_state->screenPermissionDenied());
+        QCOMPARE(m_capture.permissionRequests, 0); // never prompts
+
+        m_capture.permissionGranted = true;
+        QSignalSpy changed(m_state.get(), &AppState::screenPermissionDeniedChanged);
+        m_state->refreshScreenPermission();
+        QVERIFY(!m_state->screenPermissionDenied());
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void coordinatorGoneDropsPendingCapture()
+    {
+        coordinator()->captureArea();
+        const auto callbacks = m_overlays.created.first().callbacks;
+        m_state.reset(); // takes the coordinator with it
+        callbacks.onArea(QRectF(0, 0, 50, 50));
+        callbacks.onWindow(3);
+        callbacks.onEscape();
+        QTest::qWait(CaptureManager::selectionSettleDelay.count() + 50);
+        QVERIFY(m_capture.displayRequests.isEmpty());
+        QVERIFY(m_capture.windowRequests.isEmpty());
+        QVERIFY(m_editors.opened.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCaptureManager)
+#include "test_capture_manager.moc"
