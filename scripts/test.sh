@@ -59,12 +59,9 @@ openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
 tint2 >"$work/tint2.log" 2>&1 &
 pids+=($!)
-# The tray host owns _NET_SYSTEM_TRAY_S0 once it is ready.
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && \
-        xdotool search --class tint2 >/dev/null 2>&1 && break
-    sleep 0.1
-done
+# Ready when the window manager and the tray host own their selections.
+build/tests/tools/x_selection_owner WM_S0 --wait 10 >/dev/null || echo "warning: no window manager" >&2
+build/tests/tools/x_selection_owner _NET_SYSTEM_TRAY_S0 --wait 10 >/dev/null || echo "warning: no tray" >&2
 
 export VELKIN_TEST_DISPLAY_READY=1
 ctest --test-dir build --output-on-failure --timeout 600 "$@"

@@ -1,0 +1,126 @@
+#pragma once
+
+// A running copy of the app for end-to-end tests: its own settings, data and
+// runtime folders, started and stopped by the test.
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class AppSession
+{
+public:
+    explicit AppSession(bool keepOriginals)
+    {
+        QDir root(m_dir.path());
+        root.mkpath(QStringLiteral("config/VelkinSnap"));
+        root.mkpath(QStringLiteral("data"));
+        root.mkdir(QStringLiteral("runtime"));
+        QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile config(m_dir.filePath(QStringLiteral("config/VelkinSnap/VelkinSnap.conf")));
+        if (config.open(QIODevice::WriteOnly))
+            config.write(keepOriginals ? "[General]\nkeepOriginals=true\n" : "[General]\nkeepOriginals=false\n");
+
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+        m_env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
+        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("runtime")));
+    }
+
+    ~AppSession()
+    {
+        if (m_app.state() != QProcess::NotRunning) {
+            run({QStringLiteral("quit")});
+            if (!m_app.waitForFinished(5000))
+                m_app.kill();
+            m_app.waitForFinished(2000);
+        }
+    }
+
+    static QString binary() { return qEnvironmentVariable("VELKIN_SNAP_BINARY"); }
+
+    QString snapsFolder() const { return m_dir.filePath(QStringLiteral("data/VelkinSnap/snaps")); }
+    QString runtimeDir() const { return m_dir.filePath(QStringLiteral("runtime")); }
+    QProcessEnvironment environment() const { return m_env; }
+    QProcess &app() { return m_app; }
+
+    // Starts the instance in the foreground of this test (its output is kept).
+    bool start()
+    {
+        m_app.setProcessEnvironment(m_env);
+        m_app.start(binary(), {});
+        if (!m_app.waitForStarted(5000))
+            return false;
+        // Up once it answers on its socket.
+        for (int i = 0; i < 100; ++i) {
+            if (QFile::exists(runtimeDir() + QStringLiteral("/velkin-snap.socket")))
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+
+    // One command-line invocation; returns its exit code (-1 when it hung).
+    int run(const QStringList &arguments, QString *standardError = nullptr)
+    {
+        QProcess process;
+        process.setProcessEnvironment(m_env);
+        process.start(binary(), arguments);
+        if (!process.waitForFinished(20000)) {
+            process.kill();
+            process.waitForFinished();
+            return -1;
+        }
+        if (standardError)
+            *standardError = QString::fromLocal8Bit(process.readAllStandardError());
+        return process.exitCode();
+    }
+
+    QJsonArray index() const
+    {
+        QFile file(snapsFolder() + QStringLiteral("/index.json"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).array();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcessEnvironment m_env;
+    QProcess m_app;
+};
+
+// A helper window of a known pattern in a process of its own (not ours, so
+// captures keep it).
+class PatternWindowProcess
+{
+public:
+    explicit PatternWindowProcess(const QStringList &arguments)
+    {
+        m_process.start(qEnvironmentVariable("VELKIN_TEST_TOOLS") + QStringLiteral("/pattern_window"), arguments);
+        if (!m_process.waitForStarted(5000))
+            return;
+        for (int i = 0; i < 100 && !m_process.canReadLine(); ++i)
+            m_process.waitForReadyRead(100);
+        const QByteArray line = m_process.readLine().trimmed();
+        if (line.startsWith("ready "))
+            m_windowId = line.mid(6).toULongLong();
+    }
+    ~PatternWindowProcess()
+    {
+        m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+    quint32 windowId() const { return static_cast<quint32>(m_windowId); }
+    bool ready() const { return m_windowId != 0; }
+
+private:
+    QProcess m_process;
+    qulonglong m_windowId = 0;
+};

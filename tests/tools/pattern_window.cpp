@@ -1,0 +1,74 @@
+// A window showing a known pattern, for tests that capture the screen: four
+// quadrants (red, green, blue, yellow by default, clockwise from the top-left)
+// or one solid colour. Prints "ready <window id>" once it has been painted.
+//
+//   pattern_window --rect X,Y,W,H [--solid #RRGGBB] [--frameless] [--title T]
+
+#include <QBackingStore>
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QRasterWindow>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+class PatternWindow : public QRasterWindow
+{
+public:
+    QColor solid;
+    bool announced = false;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const int w = width(), h = height();
+        if (solid.isValid()) {
+            painter.fillRect(0, 0, w, h, solid);
+        } else {
+            painter.fillRect(0, 0, w / 2, h / 2, QColor(255, 0, 0));
+            painter.fillRect(w / 2, 0, w - w / 2, h / 2, QColor(0, 255, 0));
+            painter.fillRect(w / 2, h / 2, w - w / 2, h - h / 2, QColor(0, 0, 255));
+            painter.fillRect(0, h / 2, w / 2, h - h / 2, QColor(255, 255, 0));
+        }
+        if (!announced) {
+            announced = true;
+            // Give the server a moment to show what was just flushed.
+            QTimer::singleShot(200, [id = winId()] {
+                std::printf("ready %llu\n", static_cast<unsigned long long>(id));
+                std::fflush(stdout);
+            });
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption geometryOption(QStringLiteral("rect"), QStringLiteral("X,Y,W,H"), QStringLiteral("g"));
+    const QCommandLineOption solidOption(QStringLiteral("solid"), QStringLiteral("one colour"), QStringLiteral("c"));
+    const QCommandLineOption framelessOption(QStringLiteral("frameless"), QStringLiteral("no frame"));
+    const QCommandLineOption titleOption(QStringLiteral("title"), QStringLiteral("window title"), QStringLiteral("t"));
+    parser.addOptions({geometryOption, solidOption, framelessOption, titleOption});
+    parser.process(app);
+
+    const QStringList parts = parser.value(geometryOption).split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return 2;
+    PatternWindow window;
+    if (parser.isSet(QStringLiteral("solid")))
+        window.solid = QColor(parser.value(QStringLiteral("solid")));
+    if (parser.isSet(QStringLiteral("frameless")))
+        window.setFlag(Qt::FramelessWindowHint);
+    window.setTitle(
+        parser.isSet(QStringLiteral("title")) ? parser.value(QStringLiteral("title")) : QStringLiteral("pattern"));
+    window.setGeometry(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
+    window.show();
+    return app.exec();
+}
