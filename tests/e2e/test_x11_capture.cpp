@@ -22,7 +22,7 @@ CaptureOutcome captureAndWait(
     // Never answered from inside the call.
     if (result)
         return CaptureOutcome::failure(QStringLiteral("answered synchronously"));
-    QTest::qWaitFor([&result] { return result.has_value(); }, 5000);
+    (void)QTest::qWaitFor([&result] { return result.has_value(); }, 5000);
     return result ? *result : CaptureOutcome::failure(QStringLiteral("no answer"));
 }
 

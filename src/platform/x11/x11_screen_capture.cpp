@@ -3,9 +3,13 @@
 #include "platform/own_windows.h"
 #include "platform/x11/xcb_grabber.h"
 
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QThreadPool>
 #include <QTimer>
+
+#include <QScopeGuard>
 
 #include <cmath>
 
@@ -29,6 +33,12 @@ std::unique_ptr<X11ScreenCapture> X11ScreenCapture::create(OwnWindows *ownWindow
     std::shared_ptr<XcbGrabber> grabber = XcbGrabber::open();
     if (!grabber)
         return nullptr;
+    // Full-screen grabs of the primary screen are the common case: have a
+    // segment ready for the first one.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QSize pixels = screen->size() * screen->devicePixelRatio();
+        QThreadPool::globalInstance()->start([grabber, pixels] { grabber->prepareSpareSegment(pixels); });
+    }
     return std::unique_ptr<X11ScreenCapture>(new X11ScreenCapture(std::move(grabber), ownWindows, parent));
 }
 
@@ -55,34 +65,41 @@ void X11ScreenCapture::captureDisplay(
     const ScreenInfo &screen, const QRectF &region, const QSize &pixelSize, CaptureCallback done)
 {
     const QRect rect = nativeRect(screen, region, pixelSize);
+    const bool wholeScreen = region == QRectF(QPointF(0, 0), QSizeF(screen.geometry.size()));
+    const QSize spare = wholeScreen ? pixelSize : QSize();
     const int hidden = m_ownWindows ? m_ownWindows->hideVisible() : 0;
     if (hidden == 0) {
         if (m_ownWindows)
             m_ownWindows->restoreHidden();
-        grabInBackground(rect, false, std::move(done));
+        grabInBackground(rect, false, spare, std::move(done));
         return;
     }
-    QTimer::singleShot(hiddenWindowSettleDelay, this,
-        [this, rect, done = std::move(done)]() mutable { grabInBackground(rect, true, std::move(done)); });
+    QTimer::singleShot(hiddenWindowSettleDelay, this, [this, rect, spare, done = std::move(done)]() mutable {
+        grabInBackground(rect, true, spare, std::move(done));
+    });
 }
 
-void X11ScreenCapture::grabInBackground(const QRect &rect, bool restoreAfterwards, CaptureCallback done)
+void X11ScreenCapture::grabInBackground(
+    const QRect &rect, bool restoreAfterwards, const QSize &spare, CaptureCallback done)
 {
     QPointer<X11ScreenCapture> self(this);
     std::shared_ptr<XcbGrabber> grabber = m_grabber;
-    QThreadPool::globalInstance()->start([self, grabber, rect, restoreAfterwards, done = std::move(done)]() mutable {
-        CaptureOutcome outcome = outcomeOf(grabber->grabRoot(rect));
-        if (!self)
-            return;
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, restoreAfterwards, outcome = std::move(outcome), done = std::move(done)]() mutable {
-                if (restoreAfterwards && self->m_ownWindows)
-                    self->m_ownWindows->restoreHidden();
-                done(std::move(outcome));
-            },
-            Qt::QueuedConnection);
-    });
+    QThreadPool::globalInstance()->start(
+        [self, grabber, rect, restoreAfterwards, spare, done = std::move(done)]() mutable {
+            CaptureOutcome outcome = outcomeOf(grabber->grabRoot(rect));
+            // The answer goes out first; the next segment is readied afterwards.
+            const auto readySpare = qScopeGuard([&] { grabber->prepareSpareSegment(spare); });
+            if (!self)
+                return;
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, restoreAfterwards, outcome = std::move(outcome), done = std::move(done)]() mutable {
+                    if (restoreAfterwards && self->m_ownWindows)
+                        self->m_ownWindows->restoreHidden();
+                    done(std::move(outcome));
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void X11ScreenCapture::captureWindow(quint32 windowId, CaptureCallback done)

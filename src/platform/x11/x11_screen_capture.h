@@ -40,7 +40,8 @@ public:
 
 private:
     X11ScreenCapture(std::shared_ptr<XcbGrabber> grabber, OwnWindows *ownWindows, QObject *parent);
-    void grabInBackground(const QRect &rect, bool restoreAfterwards, CaptureCallback done);
+    // `spare`: the size of segment to get ready after this grab (none when empty).
+    void grabInBackground(const QRect &rect, bool restoreAfterwards, const QSize &spare, CaptureCallback done);
 
     std::shared_ptr<XcbGrabber> m_grabber;
     OwnWindows *m_ownWindows = nullptr;

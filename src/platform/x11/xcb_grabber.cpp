@@ -63,7 +63,6 @@ XcbGrabber::XcbGrabber(xcb_connection_t *connection)
     const xcb_screen_t *screen = xcb_setup_roots_iterator(setup).data;
     m_root = screen->root;
     m_rootDepth = screen->root_depth;
-    m_rootGeometry = QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels);
 
     const xcb_query_extension_reply_t *shm = xcb_get_extension_data(connection, &xcb_shm_id);
     if (shm && shm->present) {
@@ -84,18 +83,93 @@ XcbGrabber::XcbGrabber(xcb_connection_t *connection)
 
 XcbGrabber::~XcbGrabber()
 {
+    if (m_spare)
+        releaseSegment(*m_spare);
     xcb_disconnect(m_connection);
 }
 
-XcbGrabber::Result XcbGrabber::grabRoot(const QRect &rect) const
+QRect XcbGrabber::rootGeometry() const
 {
-    const QRect clipped = rect.intersected(m_rootGeometry);
+    XcbReply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, m_root), nullptr));
+    return geometry ? QRect(0, 0, geometry->width, geometry->height) : QRect();
+}
+
+std::optional<XcbGrabber::Segment> XcbGrabber::attachSegment(size_t size) const
+{
+    Segment segment;
+    segment.size = size;
+    segment.id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    if (segment.id < 0)
+        return std::nullopt;
+    segment.address = shmat(segment.id, nullptr, 0);
+    if (segment.address == reinterpret_cast<void *>(-1)) {
+        shmctl(segment.id, IPC_RMID, nullptr);
+        return std::nullopt;
+    }
+    segment.xcbSegment = xcb_generate_id(m_connection);
+    xcb_generic_error_t *error = xcb_request_check(
+        m_connection, xcb_shm_attach_checked(m_connection, segment.xcbSegment, static_cast<uint32_t>(segment.id), 0));
+    // Marked for removal at once: it disappears when the last user detaches,
+    // even if this process dies first.
+    shmctl(segment.id, IPC_RMID, nullptr);
+    if (error) {
+        std::free(error);
+        shmdt(segment.address);
+        return std::nullopt;
+    }
+    return segment;
+}
+
+void XcbGrabber::releaseSegment(const Segment &segment) const
+{
+    xcb_shm_detach(m_connection, segment.xcbSegment);
+    xcb_flush(m_connection);
+    shmdt(segment.address);
+}
+
+std::optional<XcbGrabber::Segment> XcbGrabber::takeSpare(size_t size)
+{
+    QMutexLocker lock(&m_spareMutex);
+    if (!m_spare || m_spare->size != size)
+        return std::nullopt;
+    return std::exchange(m_spare, std::nullopt);
+}
+
+void XcbGrabber::prepareSpareSegment(const QSize &pixelSize)
+{
+    if (!m_hasShm || pixelSize.isEmpty())
+        return;
+    const QRect screen = QRect(QPoint(0, 0), pixelSize).intersected(rootGeometry());
+    const size_t size = static_cast<size_t>(screen.width()) * static_cast<size_t>(screen.height()) * 4;
+    {
+        QMutexLocker lock(&m_spareMutex);
+        if (m_spare && m_spare->size == size)
+            return;
+    }
+    auto segment = attachSegment(size);
+    if (!segment)
+        return;
+    // One read of the screen makes the server touch every page once.
+    std::free(xcb_shm_get_image_reply(m_connection,
+        xcb_shm_get_image(m_connection, m_root, 0, 0, static_cast<uint16_t>(screen.width()),
+            static_cast<uint16_t>(screen.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment->xcbSegment, 0),
+        nullptr));
+    QMutexLocker lock(&m_spareMutex);
+    if (m_spare)
+        releaseSegment(*m_spare);
+    m_spare = segment;
+}
+
+XcbGrabber::Result XcbGrabber::grabRoot(const QRect &rect)
+{
+    const QRect clipped = rect.intersected(rootGeometry());
     if (clipped.isEmpty())
         return {QImage(), QStringLiteral("the requested area lies outside the screen"), false};
     return grabDrawable(m_root, clipped, m_rootDepth);
 }
 
-XcbGrabber::Result XcbGrabber::grabDrawable(quint32 drawable, const QRect &rect, int depth) const
+XcbGrabber::Result XcbGrabber::grabDrawable(quint32 drawable, const QRect &rect, int depth)
 {
     if (depth != 24 && depth != 32)
         return {QImage(), QStringLiteral("unsupported colour depth %1").arg(depth), false};
@@ -108,48 +182,35 @@ XcbGrabber::Result XcbGrabber::grabDrawable(quint32 drawable, const QRect &rect,
     return grabWithGetImage(drawable, rect, format);
 }
 
-XcbGrabber::Result XcbGrabber::grabWithShm(quint32 drawable, const QRect &rect, QImage::Format format) const
+XcbGrabber::Result XcbGrabber::grabWithShm(quint32 drawable, const QRect &rect, QImage::Format format)
 {
     const size_t bytesPerLine = static_cast<size_t>(rect.width()) * 4;
     const size_t size = bytesPerLine * static_cast<size_t>(rect.height());
-    const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-    if (id < 0)
-        return {QImage(), QStringLiteral("cannot create a shared memory segment"), false};
-    void *address = shmat(id, nullptr, 0);
-    if (address == reinterpret_cast<void *>(-1)) {
-        shmctl(id, IPC_RMID, nullptr);
-        return {QImage(), QStringLiteral("cannot attach a shared memory segment"), false};
-    }
-
-    const xcb_shm_seg_t segment = xcb_generate_id(m_connection);
-    xcb_generic_error_t *error
-        = xcb_request_check(m_connection, xcb_shm_attach_checked(m_connection, segment, static_cast<uint32_t>(id), 0));
-    // Marked for removal at once: it disappears when the last user detaches,
-    // even if this process dies first.
-    shmctl(id, IPC_RMID, nullptr);
-    if (error) {
-        std::free(error);
-        shmdt(address);
+    std::optional<Segment> segment = takeSpare(size);
+    if (!segment)
+        segment = attachSegment(size);
+    if (!segment)
         return {QImage(), QStringLiteral("the X server cannot use shared memory"), false};
-    }
 
+    xcb_generic_error_t *error = nullptr;
     XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(m_connection,
         xcb_shm_get_image(m_connection, drawable, static_cast<int16_t>(rect.x()), static_cast<int16_t>(rect.y()),
             static_cast<uint16_t>(rect.width()), static_cast<uint16_t>(rect.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
-            segment, 0),
+            segment->xcbSegment, 0),
         &error));
-    xcb_shm_detach(m_connection, segment);
+    // The server is done with it; our mapping stays until the image lets go.
+    xcb_shm_detach(m_connection, segment->xcbSegment);
     xcb_flush(m_connection);
 
     if (!reply) {
         Result result {QImage(), describeError(error), false};
         result.gone = error && (error->error_code == badWindow || error->error_code == badDrawable);
         std::free(error);
-        shmdt(address);
+        shmdt(segment->address);
         return result;
     }
-    QImage image(static_cast<uchar *>(address), rect.width(), rect.height(), static_cast<qsizetype>(bytesPerLine),
-        format, detachSegment, address);
+    QImage image(static_cast<uchar *>(segment->address), rect.width(), rect.height(),
+        static_cast<qsizetype>(bytesPerLine), format, detachSegment, segment->address);
     return {image, {}, false};
 }
 
@@ -209,7 +270,7 @@ void XcbGrabber::unredirect(quint32 topLevel) const
     xcb_flush(m_connection);
 }
 
-XcbGrabber::Result XcbGrabber::grabWindow(quint32 window) const
+XcbGrabber::Result XcbGrabber::grabWindow(quint32 window)
 {
     const auto topLevel = topLevelOf(window);
     if (!topLevel)

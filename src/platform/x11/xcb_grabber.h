@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QString>
 
+#include <QMutex>
+
 #include <memory>
 #include <optional>
 
@@ -36,15 +38,16 @@ public:
     bool hasShm() const { return m_hasShm; }
     bool hasComposite() const { return m_hasComposite; }
     quint32 rootWindow() const { return m_root; }
-    QRect rootGeometry() const { return m_rootGeometry; }
+    // Asked of the server each time: the screen may have been resized.
+    QRect rootGeometry() const;
 
     // A rectangle of the root window (device pixels), as the screen shows it.
-    Result grabRoot(const QRect &rect) const;
+    Result grabRoot(const QRect &rect);
 
     // A window on its own, frame included: the top-level window that holds
     // `window` is captured through Composite (what covers it is left out), or
     // from the screen when the server lacks Composite.
-    Result grabWindow(quint32 window) const;
+    Result grabWindow(quint32 window);
 
     // The child of the root that holds `window` (the window manager's frame),
     // or nothing when the window does not exist.
@@ -58,15 +61,33 @@ public:
     // Forces the plain GetImage path (benchmarks, tests of the fallback).
     void setUseShm(bool use) { m_hasShm = use && m_shmAvailable; }
 
+    // Gets a whole-screen segment ready for the next full-screen grab. A fresh
+    // segment costs the server a page fault per page on first write (about
+    // ten times the grab itself), so that is paid here, off the user's path.
+    // Call from a worker thread when a full-screen grab has used the last one.
+    void prepareSpareSegment(const QSize &pixelSize);
+
 private:
+    struct Segment
+    {
+        int id = -1;
+        void *address = nullptr;
+        quint32 xcbSegment = 0;
+        size_t size = 0;
+    };
+
     explicit XcbGrabber(xcb_connection_t *connection);
-    Result grabDrawable(quint32 drawable, const QRect &rect, int depth) const;
-    Result grabWithShm(quint32 drawable, const QRect &rect, QImage::Format format) const;
+    std::optional<Segment> attachSegment(size_t size) const;
+    void releaseSegment(const Segment &segment) const;
+    std::optional<Segment> takeSpare(size_t size);
+    Result grabDrawable(quint32 drawable, const QRect &rect, int depth);
+    Result grabWithShm(quint32 drawable, const QRect &rect, QImage::Format format);
     Result grabWithGetImage(quint32 drawable, const QRect &rect, QImage::Format format) const;
 
     xcb_connection_t *m_connection = nullptr;
     quint32 m_root = 0;
-    QRect m_rootGeometry;
+    QMutex m_spareMutex;
+    std::optional<Segment> m_spare;
     int m_rootDepth = 24;
     bool m_shmAvailable = false;
     bool m_hasShm = false;
