@@ -9,6 +9,7 @@ packages=(
     # build
     cmake g++ make pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libqt6svg6 libgl-dev
+    qt6-image-formats-plugins
     libxcb1-dev libxcb-shm0-dev libxcb-composite0-dev libxcb-xfixes0-dev libxcb-keysyms1-dev libxcb-xkb-dev
     libxcb-ewmh-dev libxcb-icccm4-dev
     libpng-dev libtesseract-dev tesseract-ocr-eng

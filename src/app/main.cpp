@@ -4,6 +4,7 @@
 #include "app/app_delegate.h"
 #include "app/command_line.h"
 #include "capture/capture_manager.h"
+#include "editor/beautify_command.h"
 #include "library/editor_handoff.h"
 #include "platform/background_tasks.h"
 #include "platform/instance_channel.h"
@@ -179,8 +180,7 @@ int main(int argc, char **argv)
         return 0;
     }
     case Command::Kind::beautify:
-        printError(QStringLiteral("beautify is not available in this build"));
-        return 2;
+        return runBeautifyCommand(command.arguments);
     case Command::Kind::launch:
     case Command::Kind::panel: {
         {

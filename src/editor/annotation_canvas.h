@@ -1,0 +1,36 @@
+#pragma once
+
+#include "editor/annotation.h"
+
+#include <QFont>
+#include <QRectF>
+#include <QUuid>
+
+#include <optional>
+
+class QPainter;
+
+namespace velkin {
+
+class EditorModel;
+
+// Draws a model's annotations, then its draft, in image points: the painter's
+// origin is the image's top-left corner. The only code that draws marks.
+class AnnotationCanvas
+{
+public:
+    // `hiddenTextID`: a text label with this id is left out (the one being
+    // typed in the editor, which its text field shows instead).
+    static void paint(QPainter &painter, const EditorModel &model, const std::optional<QUuid> &hiddenTextID);
+    static void paintAnnotation(QPainter &painter, const Annotation &annotation, const EditorModel &model);
+
+    // The corners of an arrow's head, for a tip at `end` coming from `start`.
+    static std::pair<QPointF, QPointF> arrowHeadCorners(QPointF start, QPointF end);
+
+    // Sans-serif, 16 logical pixels, semibold.
+    static QFont labelFont();
+    // The navy box of a text label, in image points.
+    static QRectF labelBox(const Annotation &label);
+};
+
+} // namespace velkin

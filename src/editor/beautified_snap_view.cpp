@@ -1,0 +1,80 @@
+#include "editor/beautified_snap_view.h"
+
+#include "editor/annotation_canvas.h"
+#include "editor/editor_model.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace velkin {
+
+namespace {
+
+DropShadow::Style cardShadow()
+{
+    QColor colour(Qt::black);
+    colour.setAlphaF(0.3f);
+    return DropShadow::Style {colour, 22, QPointF(0, 10)};
+}
+
+} // namespace
+
+BeautifiedSnapView::BeautifiedSnapView(const EditorModel &model, std::optional<QUuid> hiddenTextID)
+    : m_model(model)
+    , m_hiddenTextID(hiddenTextID)
+    , m_shadow(cardShadow())
+{
+}
+
+QSizeF BeautifiedSnapView::size() const
+{
+    return m_model.canvasSize();
+}
+
+void BeautifiedSnapView::paint(QPainter &painter)
+{
+    const QSizeF canvas = m_model.canvasSize();
+    const double padding = m_model.padding();
+    const double radius = m_model.cornerRadius();
+    const QRectF card(QPointF(padding, padding), m_model.imageSize());
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    fillBackground(painter, m_model.background(), QRectF(QPointF(0, 0), canvas));
+    if (m_model.shadowEnabled())
+        m_shadow.paint(painter, card, radius);
+
+    if (radius > 0) {
+        QPainterPath shape;
+        shape.addRoundedRect(card, radius, radius);
+        painter.setClipPath(shape, Qt::IntersectClip);
+    } else {
+        painter.setClipRect(card, Qt::IntersectClip);
+    }
+    painter.drawImage(card, m_model.snap().image);
+    painter.translate(card.topLeft());
+    AnnotationCanvas::paint(painter, m_model, m_hiddenTextID);
+    painter.restore();
+}
+
+QImage BeautifiedSnapView::render(double scale)
+{
+    const QSizeF canvas = m_model.canvasSize();
+    const QSize pixels(
+        static_cast<int>(std::lround(canvas.width() * scale)), static_cast<int>(std::lround(canvas.height() * scale)));
+    if (pixels.isEmpty())
+        return {};
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paint(painter);
+    return image;
+}
+
+} // namespace velkin

@@ -1,0 +1,226 @@
+#include "editor/beautify_command.h"
+
+#include "editor/background_preset.h"
+#include "editor/editor_model.h"
+#include "editor/finished_image.h"
+#include "library/snap.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace velkin {
+
+namespace {
+
+struct BeautifyOptions
+{
+    QString input;
+    QString output;
+    BackgroundPreset background = BackgroundPreset::velkin;
+    double padding = 48;
+    double cornerRadius = 12;
+    bool shadow = true;
+    std::optional<double> scale;
+};
+
+struct ParseResult
+{
+    std::optional<BeautifyOptions> options;
+    QString error;
+};
+
+ParseResult failure(const QString &error)
+{
+    return ParseResult {std::nullopt, error};
+}
+
+std::optional<double> parseNumber(const QString &text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+ParseResult parseArguments(const QStringList &arguments)
+{
+    BeautifyOptions options;
+    QStringList presetNames;
+    for (BackgroundPreset preset : allBackgroundPresets())
+        presetNames.append(rawValue(preset));
+
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        auto value = [&]() -> std::optional<QString> {
+            if (i + 1 >= arguments.size())
+                return std::nullopt;
+            return arguments[++i];
+        };
+        if (argument == QLatin1String("--no-shadow")) {
+            options.shadow = false;
+        } else if (argument == QLatin1String("-o") || argument == QLatin1String("--output")) {
+            const auto path = value();
+            if (!path || path->isEmpty())
+                return failure(QStringLiteral("-o needs an output file"));
+            options.output = *path;
+        } else if (argument == QLatin1String("--background")) {
+            const auto name = value();
+            const auto preset = name ? backgroundPresetFromRawValue(*name) : std::nullopt;
+            if (!preset) {
+                return failure(QStringLiteral("unknown background '%1' (use %2)")
+                                   .arg(name.value_or(QString()), presetNames.join(QStringLiteral(", "))));
+            }
+            options.background = *preset;
+        } else if (argument == QLatin1String("--padding") || argument == QLatin1String("--corner-radius")) {
+            const auto text = value();
+            const auto number = text ? parseNumber(*text) : std::nullopt;
+            if (!number || *number < 0)
+                return failure(QStringLiteral("%1 needs a number of 0 or more").arg(argument));
+            (argument == QLatin1String("--padding") ? options.padding : options.cornerRadius) = *number;
+        } else if (argument == QLatin1String("--scale")) {
+            const auto text = value();
+            const auto number = text ? parseNumber(*text) : std::nullopt;
+            if (!number || *number < 1)
+                return failure(QStringLiteral("--scale needs a number of 1 or more"));
+            options.scale = *number;
+        } else if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
+            return failure(QStringLiteral("unknown beautify option '%1'").arg(argument));
+        } else if (options.input.isEmpty()) {
+            options.input = argument;
+        } else {
+            return failure(QStringLiteral("beautify takes one input image"));
+        }
+    }
+    if (options.input.isEmpty())
+        return failure(QStringLiteral("beautify needs an input image"));
+    if (options.output.isEmpty())
+        return failure(QStringLiteral("beautify needs an output file: -o OUTPUT.png"));
+    return ParseResult {options, {}};
+}
+
+// The pHYs chunk of a PNG file, in pixels per metre; none when absent.
+std::optional<quint32> pngPixelsPerMetre(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    if (file.read(8) != signature)
+        return std::nullopt;
+    // pHYs must come before the image data.
+    for (;;) {
+        const QByteArray header = file.read(8);
+        if (header.size() != 8)
+            return std::nullopt;
+        const quint32 length = qFromBigEndian<quint32>(header.constData());
+        const QByteArray type = header.mid(4, 4);
+        if (type == "IDAT" || type == "IEND")
+            return std::nullopt;
+        if (type == "pHYs" && length == 9) {
+            const QByteArray body = file.read(9);
+            if (body.size() != 9 || body[8] != 1) // unit 1: metre
+                return std::nullopt;
+            return qFromBigEndian<quint32>(body.constData());
+        }
+        if (!file.seek(file.pos() + qint64(length) + 4))
+            return std::nullopt;
+    }
+}
+
+void printError(const QString &message)
+{
+    std::fprintf(stderr, "velkin-snap: %s\n", message.toLocal8Bit().constData());
+}
+
+int beautify(const BeautifyOptions &options)
+{
+    if (!QFile::exists(options.input)) {
+        printError(QStringLiteral("cannot read '%1': no such file").arg(options.input));
+        return 2;
+    }
+    QImageReader reader(options.input);
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
+    if (image.isNull()) {
+        printError(QStringLiteral("cannot read '%1': %2").arg(options.input, reader.errorString()));
+        return 2;
+    }
+
+    Snap snap;
+    snap.id = QUuid::createUuid();
+    snap.createdAt = QDateTime::currentDateTime();
+    snap.image = image;
+    snap.scale = options.scale.value_or(recordedScale(options.input));
+    EditorModel model(snap);
+    model.setBackground(options.background);
+    model.setPadding(options.padding);
+    model.setCornerRadius(options.cornerRadius);
+    model.setShadowEnabled(options.shadow);
+
+    const std::optional<QByteArray> png = pngData(model);
+    if (!png) {
+        printError(QStringLiteral("cannot render '%1': the image is too large").arg(options.input));
+        return 2;
+    }
+    QSaveFile file(options.output);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*png) != png->size() || !file.commit()) {
+        printError(QStringLiteral("cannot write '%1': %2").arg(options.output, file.errorString()));
+        return 2;
+    }
+    return 0;
+}
+
+} // namespace
+
+double recordedScale(const QString &path)
+{
+    double pixelsPerMetre = 0;
+    if (const auto png = pngPixelsPerMetre(path)) {
+        pixelsPerMetre = *png;
+    } else {
+        QImageReader reader(path);
+        if (reader.format() != "png") {
+            // Other readers fill in a default when the file records nothing;
+            // only a resolution that differs from that default is the file's.
+            const QImage image = reader.read();
+            const int fallback = QImage(1, 1, QImage::Format_ARGB32).dotsPerMeterX();
+            if (!image.isNull() && image.dotsPerMeterX() != fallback)
+                pixelsPerMetre = image.dotsPerMeterX();
+        }
+    }
+    if (pixelsPerMetre <= 0)
+        return 1;
+    const double scale = std::round(pixelsPerMetre * 0.0254 / 72 * 100) / 100;
+    return std::max(1.0, scale);
+}
+
+int runBeautifyCommand(const QStringList &arguments)
+{
+    const ParseResult parsed = parseArguments(arguments);
+    if (!parsed.options) {
+        printError(parsed.error);
+        return 2;
+    }
+    // Painting text and images needs a GUI application object, never a
+    // display: run on the offscreen platform when nothing is set up yet.
+    std::unique_ptr<QGuiApplication> app;
+    if (!QCoreApplication::instance()) {
+        static int argc = 3;
+        static char name[] = "velkin-snap";
+        static char platformOption[] = "-platform";
+        static char platform[] = "offscreen";
+        static char *argv[] = {name, platformOption, platform, nullptr};
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    return beautify(*parsed.options);
+}
+
+} // namespace velkin

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QStringList>
+
+namespace velkin {
+
+// `velkin-snap beautify INPUT -o OUTPUT.png [--background NAME] [--padding N]
+// [--corner-radius N] [--no-shadow] [--scale S]`: the finished image of any
+// image file, made without a display or a running instance. `arguments` are
+// those after the verb. Returns the exit status: 0, or 2 with one message on
+// standard error and nothing written.
+int runBeautifyCommand(const QStringList &arguments);
+
+// The scale an image file records: its resolution over 72 pixels per inch,
+// at least 1; 1 when the file records none.
+double recordedScale(const QString &path);
+
+} // namespace velkin

@@ -1,0 +1,51 @@
+#include "editor/save_export.h"
+
+#include "editor/editor_model.h"
+#include "editor/export_file_name.h"
+#include "editor/finished_image.h"
+#include "platform/log.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace velkin {
+
+namespace {
+
+const QString lastSaveDirectoryKey = QStringLiteral("lastSaveDirectory");
+
+} // namespace
+
+QString saveStartFolder(const QSettings &settings)
+{
+    const QUrl remembered(settings.value(lastSaveDirectoryKey).toString());
+    if (remembered.isLocalFile()) {
+        const QString folder = remembered.toLocalFile();
+        if (QFileInfo::exists(folder))
+            return folder;
+    }
+    const QStringList desktops = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
+    return desktops.isEmpty() ? QString() : desktops.first();
+}
+
+void saveToFile(EditorModel &model, QSettings &settings, const SaveLocationChooser &chooseLocation)
+{
+    const std::optional<QByteArray> png = pngData(model);
+    if (!png)
+        return;
+    const QString target = chooseLocation(saveStartFolder(settings), exportFileName(model.snap()));
+    if (target.isEmpty())
+        return;
+
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*png) != png->size() || !file.commit()) {
+        logLine(QStringLiteral("VelkinSnap: save failed: ") + file.errorString());
+        return;
+    }
+    settings.setValue(lastSaveDirectoryKey, QUrl::fromLocalFile(QFileInfo(target).absolutePath()).toString());
+}
+
+} // namespace velkin

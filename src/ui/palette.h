@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QColor>
+
+namespace velkin {
+
+// The three colours every part of the program shares.
+namespace palette {
+
+// The accent: selected tools and swatches, annotation strokes, tints.
+QColor tealAccent();
+// Text-label boxes and overlay badges.
+QColor navy();
+// Ink that reads on the current appearance: light on dark palettes, dark on
+// light ones. Re-evaluated on every call, so it follows palette changes.
+QColor adaptiveInk();
+
+} // namespace palette
+
+} // namespace velkin
