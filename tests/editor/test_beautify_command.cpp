@@ -1,0 +1,183 @@
+#include "library/png_encoder.h"
+
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The beautify verb of the real executable, run the way a script runs it:
+// no display, no running instance.
+class TestBeautifyCommand : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    struct Result
+    {
+        int status = -1;
+        QByteArray errors;
+    };
+
+    Result run(const QStringList &arguments)
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("DISPLAY");
+        environment.remove("WAYLAND_DISPLAY");
+        environment.remove("QT_QPA_PLATFORM");
+        environment.insert("HOME", m_dir.filePath("home"));
+        process.setProcessEnvironment(environment);
+        process.start(qEnvironmentVariable("VELKIN_SNAP_BINARY"), QStringList {"beautify"} + arguments);
+        if (!process.waitForFinished(30000))
+            return {};
+        return Result {
+            process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardError()};
+    }
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    // 200 x 100 pixels: left half red, right half blue, recorded at `dpi`.
+    QString writeInput(const QString &name, double scale)
+    {
+        QImage image(200, 100, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                image.setPixel(x, y, qRgb(255, 0, 0));
+        QFile file(path(name));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(velkin::encodePng(image, scale));
+        return path(name);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("VELKIN_SNAP_BINARY"))
+            QSKIP("VELKIN_SNAP_BINARY is not set");
+        QVERIFY(m_dir.isValid());
+        QFile notAnImage(path("notes.png"));
+        QVERIFY(notAnImage.open(QIODevice::WriteOnly));
+        notAnImage.write("these are notes, not pixels\n");
+    }
+
+    void badInputIsRefusedAndWritesNothing_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("mentions");
+        QTest::newRow("missing file") << QStringList {"{dir}/absent.png", "-o", "{out}"} << "absent.png";
+        QTest::newRow("not an image") << QStringList {"{dir}/notes.png", "-o", "{out}"} << "notes.png";
+        QTest::newRow("unknown preset") << QStringList {"{in}", "-o", "{out}", "--background", "Velkin"} << "Velkin";
+        QTest::newRow("negative padding") << QStringList {"{in}", "-o", "{out}", "--padding", "-4"} << "--padding";
+        QTest::newRow("padding not a number")
+            << QStringList {"{in}", "-o", "{out}", "--padding", "wide"} << "--padding";
+        QTest::newRow("scale below 1") << QStringList {"{in}", "-o", "{out}", "--scale", "0.5"} << "--scale";
+        QTest::newRow("no output") << QStringList {"{in}"} << "-o";
+        QTest::newRow("unknown option") << QStringList {"{in}", "-o", "{out}", "--glow"} << "--glow";
+    }
+
+    void badInputIsRefusedAndWritesNothing()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, mentions);
+        const QString input = writeInput("input.png", 1);
+        const QString output = path("refused.png");
+        for (QString &argument : arguments)
+            argument.replace("{dir}", m_dir.path()).replace("{in}", input).replace("{out}", output);
+
+        const Result result = run(arguments);
+        QCOMPARE(result.status, 2);
+        const QList<QByteArray> lines = result.errors.trimmed().split('\n');
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(mentions.toUtf8()), result.errors.constData());
+        QVERIFY(!QFile::exists(output));
+    }
+
+    // Defaults as in a new editor: padding 48, the velkin gradient, corner
+    // radius 12, shadow; scale as the input records.
+    void rendersTheComposition_data()
+    {
+        QTest::addColumn<double>("recordedScale");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("dotsPerMetre");
+        QTest::newRow("defaults, 72 dpi") << 1.0 << QStringList() << QSize(296, 196) << 2835;
+        QTest::newRow("defaults, 144 dpi") << 2.0 << QStringList() << QSize(392, 292) << 5669;
+        QTest::newRow("scale given") << 2.0 << QStringList {"--scale", "1"} << QSize(296, 196) << 2835;
+        QTest::newRow("padding 10") << 1.0 << QStringList {"--padding", "10"} << QSize(220, 120) << 2835;
+    }
+
+    void rendersTheComposition()
+    {
+        QFETCH(double, recordedScale);
+        QFETCH(QStringList, options);
+        QFETCH(QSize, size);
+        QFETCH(int, dotsPerMetre);
+        const QString output = path("out.png");
+        QFile::remove(output);
+        const Result result = run(QStringList {writeInput("input.png", recordedScale), "-o", output} + options);
+        QCOMPARE(result.status, 0);
+        QVERIFY(result.errors.isEmpty());
+        QImage image;
+        QVERIFY(image.load(output));
+        QCOMPARE(image.size(), size);
+        QCOMPARE(image.dotsPerMeterX(), dotsPerMetre);
+        QCOMPARE(image.pixelColor(0, 0), QColor(31, 168, 154)); // the gradient's first colour
+        QCOMPARE(image.pixelColor(image.width() / 2 - 20, image.height() / 2), QColor(255, 0, 0));
+        QCOMPARE(image.pixelColor(image.width() / 2 + 20, image.height() / 2), QColor(0, 0, 255));
+    }
+
+    void optionsReachTheComposition()
+    {
+        const QString output = path("plain.png");
+        const Result result = run({writeInput("input.png", 1), "-o", output, "--padding", "0", "--corner-radius", "0",
+            "--no-shadow", "--background", "transparent"});
+        QCOMPARE(result.status, 0);
+        QImage image;
+        QVERIFY(image.load(output));
+        QCOMPARE(image.size(), QSize(200, 100));
+        QCOMPARE(image.pixelColor(0, 0), QColor(255, 0, 0));
+        QCOMPARE(image.pixelColor(199, 99), QColor(0, 0, 255));
+
+        const QString rounded = path("rounded.png");
+        QCOMPARE(run({path("input.png"), "-o", rounded, "--padding", "0", "--corner-radius", "30", "--no-shadow",
+                         "--background", "transparent"})
+                     .status,
+            0);
+        QVERIFY(image.load(rounded));
+        QCOMPARE(image.pixelColor(1, 1).alpha(), 0);
+        QCOMPARE(image.pixelColor(50, 50), QColor(255, 0, 0));
+    }
+
+    void otherFormatsAreReadWithTheirResolution_data()
+    {
+        QTest::addColumn<int>("dotsPerMetre");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("72 dpi") << 2835 << QSize(216, 176);
+        QTest::newRow("144 dpi") << 5669 << QSize(312, 272);
+    }
+
+    void otherFormatsAreReadWithTheirResolution()
+    {
+        QFETCH(int, dotsPerMetre);
+        QFETCH(QSize, size);
+        QImage image(120, 80, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        image.setDotsPerMeterX(dotsPerMetre);
+        image.setDotsPerMeterY(dotsPerMetre);
+        QVERIFY(image.save(path("input.jpg"), "JPEG", 95));
+        const QString output = path("from-jpeg.png");
+        QCOMPARE(run({path("input.jpg"), "-o", output, "--background", "white"}).status, 0);
+        QImage result;
+        QVERIFY(result.load(output));
+        QCOMPARE(result.size(), size);
+        QCOMPARE(result.pixelColor(1, 1), QColor(Qt::white));
+    }
+};
+
+QTEST_MAIN(TestBeautifyCommand)
+#include "test_beautify_command.moc"
