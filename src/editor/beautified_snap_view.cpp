@@ -67,11 +67,16 @@ QImage BeautifiedSnapView::render(double scale)
         static_cast<int>(std::lround(canvas.width() * scale)), static_cast<int>(std::lround(canvas.height() * scale)));
     if (pixels.isEmpty())
         return {};
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    // Every preset but transparent covers the whole canvas with opaque paint,
+    // so the result has no transparency to keep: an opaque bitmap is then the
+    // same picture, cheaper to paint and to encode.
+    const bool opaque = m_model.background() != BackgroundPreset::transparent;
+    QImage image(pixels, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return {};
     image.setDevicePixelRatio(scale);
-    image.fill(Qt::transparent);
+    if (!opaque)
+        image.fill(Qt::transparent);
     QPainter painter(&image);
     paint(painter);
     return image;

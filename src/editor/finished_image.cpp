@@ -19,7 +19,7 @@ std::optional<QByteArray> pngData(EditorModel &model)
     if (image.isNull())
         return std::nullopt;
     // Copy, save and drag wait for this: a fast zlib level with row filters.
-    QByteArray png = encodePng(image, model.snap().scale, PngOptions {1});
+    QByteArray png = encodePng(image, model.snap().scale, PngOptions {1, PngOptions::RowFilters::up});
     if (png.isEmpty())
         return std::nullopt;
     return png;

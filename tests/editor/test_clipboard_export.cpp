@@ -31,7 +31,7 @@ private:
 
     static QImage comparable(QImage image)
     {
-        image = image.convertToFormat(QImage::Format_ARGB32);
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(1);
         return image;
     }

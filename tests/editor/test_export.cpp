@@ -30,10 +30,11 @@ QImage decode(const QByteArray &png)
     return image;
 }
 
-// Straight-alpha pixels at ratio 1, for comparing images made different ways.
+// Premultiplied pixels at ratio 1, the form the composition is painted in,
+// for comparing images made different ways.
 QImage comparable(QImage image)
 {
-    image = image.convertToFormat(QImage::Format_ARGB32);
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(1);
     return image;
 }
@@ -89,7 +90,6 @@ private Q_SLOTS:
         const QImage image = reader.read();
         QCOMPARE(image.dotsPerMeterX(), qRound(144 / 0.0254));
         QCOMPARE(image.dotsPerMeterY(), qRound(144 / 0.0254));
-        QVERIFY(image.hasAlphaChannel());
     }
 
     void pngDecodesToTheRenderedPixels()
@@ -103,6 +103,7 @@ private Q_SLOTS:
         const QImage decoded = decode(*pngData(model));
         QCOMPARE(comparable(decoded), comparable(rendered));
         // Transparent around the card, not filled with white or black.
+        QVERIFY(decoded.hasAlphaChannel());
         QCOMPARE(decoded.pixelColor(1, 1), QColor(0, 0, 0, 0));
     }
 
