@@ -36,8 +36,9 @@ bool everyPixelOpaque(const QImage &image)
     return true;
 }
 
-// What libpng is given: 32-bit native-endian 0xAARRGGBB rows, either
-// straight alpha, premultiplied (straightened row by row) or opaque.
+// What the encoder is given: 32-bit native-endian 0xAARRGGBB rows, either
+// opaque, straight alpha, or premultiplied (straightened before writing, with
+// Qt's own conversion, so the file holds what QImage itself would make).
 enum class Layout
 {
     opaque,
@@ -49,17 +50,15 @@ enum class Layout
 constexpr qint64 bandedEncodingThreshold = 1 << 20;
 constexpr int minimumRowsPerBand = 64;
 
-// PNG bytes of one pixel row in the file's channel order, straight alpha.
-void toFileRow(const QRgb *line, int width, Layout layout, uchar *out)
+// PNG bytes of one row of opaque or straight-alpha pixels, in file order.
+void toFileRow(const QRgb *line, int width, bool withAlpha, uchar *out)
 {
     for (int x = 0; x < width; ++x) {
-        QRgb pixel = line[x];
-        if (layout == Layout::premultiplied && qAlpha(pixel) != 255)
-            pixel = qUnpremultiply(pixel);
+        const QRgb pixel = line[x];
         *out++ = uchar(qRed(pixel));
         *out++ = uchar(qGreen(pixel));
         *out++ = uchar(qBlue(pixel));
-        if (layout != Layout::opaque)
+        if (withAlpha)
             *out++ = uchar(qAlpha(pixel));
     }
 }
@@ -81,14 +80,23 @@ struct Band
 void deflateBand(const QImage &image, Layout layout, int level, Band &band)
 {
     const int width = image.width();
-    const size_t rowBytes = size_t(width) * (layout == Layout::opaque ? 3 : 4);
+    const bool withAlpha = layout != Layout::opaque;
+    const size_t rowBytes = size_t(width) * (withAlpha ? 4 : 3);
     std::vector<uchar> previous(rowBytes, 0);
     std::vector<uchar> current(rowBytes);
     std::vector<uchar> filtered(rowBytes + 1);
     filtered[0] = 2; // "up": each byte minus the byte above it
+
+    // The band's rows, and the one above it that "up" refers to.
+    const int top = std::max(0, band.firstRow - 1);
+    QImage rows(image.constScanLine(top), width, band.endRow - top, image.bytesPerLine(), image.format());
+    if (layout == Layout::premultiplied)
+        rows = rows.convertToFormat(QImage::Format_ARGB32);
+    if (rows.isNull())
+        return;
+    auto row = [&rows, top](int y) { return reinterpret_cast<const QRgb *>(rows.constScanLine(y - top)); };
     if (band.firstRow > 0)
-        toFileRow(
-            reinterpret_cast<const QRgb *>(image.constScanLine(band.firstRow - 1)), width, layout, previous.data());
+        toFileRow(row(band.firstRow - 1), width, withAlpha, previous.data());
 
     z_stream stream {};
     if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
@@ -100,7 +108,7 @@ void deflateBand(const QImage &image, Layout layout, int level, Band &band)
 
     bool ok = true;
     for (int y = band.firstRow; y < band.endRow && ok; ++y) {
-        toFileRow(reinterpret_cast<const QRgb *>(image.constScanLine(y)), width, layout, current.data());
+        toFileRow(row(y), width, withAlpha, current.data());
         for (size_t i = 0; i < rowBytes; ++i)
             filtered[i + 1] = uchar(current[i] - previous[i]);
         std::swap(previous, current);
@@ -181,8 +189,6 @@ QByteArray writePng(const QImage &image, Layout layout, double scale, PngOptions
         return {};
     }
 
-    std::vector<QRgb> straightRow(layout == Layout::premultiplied ? size_t(image.width()) : 0);
-
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         return {};
@@ -226,18 +232,8 @@ QByteArray writePng(const QImage &image, Layout layout, double scale, PngOptions
         png_set_filler(png, 0, PNG_FILLER_BEFORE);
 #endif
 
-    for (int y = 0; y < image.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        if (layout == Layout::premultiplied) {
-            // One row at a time: no second full-size copy of the image.
-            for (int x = 0; x < image.width(); ++x) {
-                const QRgb pixel = line[x];
-                straightRow[size_t(x)] = qAlpha(pixel) == 255 ? pixel : qUnpremultiply(pixel);
-            }
-            line = straightRow.data();
-        }
-        png_write_row(png, reinterpret_cast<png_const_bytep>(line));
-    }
+    for (int y = 0; y < image.height(); ++y)
+        png_write_row(png, image.constScanLine(y));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
@@ -271,8 +267,13 @@ QByteArray encodePng(const QImage &input, double scale, PngOptions options)
 
     const bool banded = options.rowFilters == PngOptions::RowFilters::up
         && qint64(image.width()) * image.height() >= bandedEncodingThreshold && QThread::idealThreadCount() > 1;
-    if (!banded)
-        return writePng(image, layout, scale, options, nullptr);
+    if (!banded) {
+        if (layout == Layout::premultiplied) {
+            image = image.convertToFormat(QImage::Format_ARGB32);
+            layout = Layout::straight;
+        }
+        return image.isNull() ? QByteArray() : writePng(image, layout, scale, options, nullptr);
+    }
     const QByteArray zlibData = deflateInBands(image, layout, qBound(0, options.compressionLevel, 9));
     if (zlibData.isEmpty())
         return {};

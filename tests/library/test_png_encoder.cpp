@@ -32,9 +32,10 @@ QImage fixture(QSize size, QImage::Format format, bool translucent)
     return image.convertToFormat(format);
 }
 
-QImage premultiplied(const QImage &image)
+// Straight alpha: what QImage itself makes of premultiplied pixels.
+QImage straight(const QImage &image)
 {
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return image.convertToFormat(QImage::Format_ARGB32);
 }
 
 } // namespace
@@ -87,7 +88,7 @@ private Q_SLOTS:
         QVERIFY2(!decoded.isNull(), qPrintable(reader.errorString()));
         QCOMPARE(decoded.hasAlphaChannel(), alphaInFile);
         QCOMPARE(decoded.dotsPerMeterX(), qRound(144 / 0.0254));
-        QCOMPARE(premultiplied(decoded), premultiplied(image));
+        QCOMPARE(straight(decoded), straight(image));
     }
 
     void resolutionFollowsTheScale_data()
