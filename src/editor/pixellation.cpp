@@ -29,13 +29,21 @@ std::optional<QImage> pixellate(const QImage &image, int blockSize)
         std::fill(sums.begin(), sums.end(), 0);
         for (int y = top; y < bottom; ++y) {
             const auto *line = reinterpret_cast<const QRgb *>(result.constScanLine(y));
-            for (int x = 0; x < width; ++x) {
-                quint64 *sum = &sums[static_cast<size_t>(x / blockSize) * 4];
-                const QRgb pixel = line[x];
-                sum[0] += qAlpha(pixel);
-                sum[1] += qRed(pixel);
-                sum[2] += qGreen(pixel);
-                sum[3] += qBlue(pixel);
+            quint64 *sum = sums.data();
+            for (int left = 0; left < width; left += blockSize, sum += 4) {
+                const int right = std::min(left + blockSize, width);
+                quint32 alpha = 0, red = 0, green = 0, blue = 0;
+                for (int x = left; x < right; ++x) {
+                    const QRgb pixel = line[x];
+                    alpha += qAlpha(pixel);
+                    red += qRed(pixel);
+                    green += qGreen(pixel);
+                    blue += qBlue(pixel);
+                }
+                sum[0] += alpha;
+                sum[1] += red;
+                sum[2] += green;
+                sum[3] += blue;
             }
         }
         std::vector<QRgb> colours(sums.size() / 4);
@@ -48,8 +56,10 @@ std::optional<QImage> pixellate(const QImage &image, int blockSize)
         }
         for (int y = top; y < bottom; ++y) {
             auto *line = reinterpret_cast<QRgb *>(result.scanLine(y));
-            for (int x = 0; x < width; ++x)
-                line[x] = colours[static_cast<size_t>(x / blockSize)];
+            for (size_t block = 0; block < colours.size(); ++block) {
+                const int left = static_cast<int>(block) * blockSize;
+                std::fill(line + left, line + std::min(left + blockSize, width), colours[block]);
+            }
         }
     }
     result.setDevicePixelRatio(1);

@@ -151,6 +151,52 @@ private Q_SLOTS:
         }
     }
 
+    // Views redraw on `changed`; each row is one assignment or operation and
+    // the specific signal it must also send.
+    void everyChangeNotifiesTheViews_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QByteArray>("signal");
+        QTest::newRow("padding") << "padding" << QByteArray(SIGNAL(paddingChanged()));
+        QTest::newRow("corner radius") << "cornerRadius" << QByteArray(SIGNAL(cornerRadiusChanged()));
+        QTest::newRow("shadow") << "shadow" << QByteArray(SIGNAL(shadowEnabledChanged()));
+        QTest::newRow("background") << "background" << QByteArray(SIGNAL(backgroundChanged()));
+        QTest::newRow("recognised text") << "ocrText" << QByteArray(SIGNAL(ocrTextChanged()));
+        QTest::newRow("tool") << "tool" << QByteArray(SIGNAL(activeToolChanged()));
+        QTest::newRow("draft") << "draft" << QByteArray(SIGNAL(draftChanged()));
+        QTest::newRow("label placed") << "label" << QByteArray(SIGNAL(editingTextIDChanged()));
+        QTest::newRow("mark added") << "mark" << QByteArray(SIGNAL(annotationsChanged()));
+    }
+
+    void everyChangeNotifiesTheViews()
+    {
+        QFETCH(QString, change);
+        QFETCH(QByteArray, signal);
+        EditorModel model(solidSnap(100, 100));
+        QSignalSpy specific(&model, signal.constData());
+        QSignalSpy changed(&model, &EditorModel::changed);
+        if (change == "padding")
+            model.setPadding(0);
+        else if (change == "cornerRadius")
+            model.setCornerRadius(40);
+        else if (change == "shadow")
+            model.setShadowEnabled(false);
+        else if (change == "background")
+            model.setBackground(BackgroundPreset::mist);
+        else if (change == "ocrText")
+            model.setOcrText(QStringLiteral("text"));
+        else if (change == "tool")
+            model.selectTool(AnnotationTool::arrow);
+        else if (change == "draft")
+            drag(model, AnnotationTool::arrow, {1, 1}, {50, 50});
+        else if (change == "label")
+            placeLabel(model, {5, 5}, QString());
+        else
+            drag(model, AnnotationTool::rectangle, {1, 1}, {50, 50});
+        QVERIFY(specific.count() >= 1);
+        QVERIFY(changed.count() >= specific.count());
+    }
+
     void draftKeepsItsStartAndIdWhileTheEndMoves()
     {
         EditorModel model(solidSnap(100, 100));
