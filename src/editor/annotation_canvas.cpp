@@ -9,6 +9,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 namespace velkin {

@@ -1,6 +1,5 @@
 #include "editor/save_dialog.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QPointer>

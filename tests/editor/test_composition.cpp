@@ -241,21 +241,21 @@ private Q_SLOTS:
         QVERIFY(at(image, 85, 30) != QColor(Qt::black));
     }
 
+    // Head length 14, half-angle pi/7: 14 cos(pi/7) = 12.61, 14 sin(pi/7) = 6.07.
     void arrowHeadCorners_data()
     {
         QTest::addColumn<QPointF>("start");
         QTest::addColumn<QPointF>("end");
         QTest::addColumn<QPointF>("first");
         QTest::addColumn<QPointF>("second");
-        const double along = 14 * std::cos(M_PI / 7);
-        const double across = 14 * std::sin(M_PI / 7);
-        QTest::newRow("rightwards") << QPointF(0, 0) << QPointF(100, 0) << QPointF(100 - along, across)
-                                    << QPointF(100 - along, -across);
+        QTest::newRow("rightwards") << QPointF(0, 0) << QPointF(100, 0) << QPointF(87.39, 6.07)
+                                    << QPointF(87.39, -6.07);
         QTest::newRow("coincident points point right")
-            << QPointF(50, 50) << QPointF(50, 50) << QPointF(50 - along, 50 + across)
-            << QPointF(50 - along, 50 - across);
-        QTest::newRow("downwards") << QPointF(10, 0) << QPointF(10, 100) << QPointF(10 - across, 100 - along)
-                                   << QPointF(10 + across, 100 - along);
+            << QPointF(50, 50) << QPointF(50, 50) << QPointF(37.39, 56.07) << QPointF(37.39, 43.93);
+        QTest::newRow("downwards") << QPointF(10, 0) << QPointF(10, 100) << QPointF(3.93, 87.39)
+                                   << QPointF(16.07, 87.39);
+        QTest::newRow("up and left") << QPointF(100, 100) << QPointF(0, 0) << QPointF(13.21, 4.62)
+                                     << QPointF(4.62, 13.21);
     }
 
     void arrowHeadCorners()
@@ -265,9 +265,11 @@ private Q_SLOTS:
         QFETCH(QPointF, first);
         QFETCH(QPointF, second);
         const auto corners = AnnotationCanvas::arrowHeadCorners(start, end);
-        QVERIFY(std::hypot(corners.first.x() - first.x(), corners.first.y() - first.y()) < 1e-9);
-        QVERIFY(std::hypot(corners.second.x() - second.x(), corners.second.y() - second.y()) < 1e-9);
-        QVERIFY(std::abs(first.x() - 87.39) < 0.01 || start != QPointF(0, 0));
+        auto close = [](QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()) < 0.01; };
+        QVERIFY2(close(corners.first, first),
+            qPrintable(QStringLiteral("%1, %2").arg(corners.first.x()).arg(corners.first.y())));
+        QVERIFY2(close(corners.second, second),
+            qPrintable(QStringLiteral("%1, %2").arg(corners.second.x()).arg(corners.second.y())));
     }
 
     void arrowIsDrawnWithItsHeadAtTheTip()
