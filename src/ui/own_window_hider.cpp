@@ -16,7 +16,8 @@ bool isTrayIcon(const QWidget *widget)
 
 OwnWindowHider::OwnWindowHider()
 {
-    QCoreApplication::instance()->installEventFilter(this);
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->installEventFilter(this);
 }
 
 bool OwnWindowHider::eventFilter(QObject *watched, QEvent *event)

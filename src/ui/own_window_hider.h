@@ -17,7 +17,9 @@ namespace velkin {
 class OwnWindowHider : public QObject, public OwnWindows
 {
 public:
-    static constexpr qint64 recentlyHiddenMs = 150;
+    // Shorter than the selection's settle delay, so that a capture that has
+    // already waited that long does not wait again.
+    static constexpr qint64 recentlyHiddenMs = 100;
 
     OwnWindowHider();
     int hideVisible() override;
