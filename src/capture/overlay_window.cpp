@@ -15,8 +15,8 @@ namespace velkin {
 OverlayWindow::OverlayWindow(SelectionMode mode, const ScreenInfo &screen, const QList<WindowInfo> &windows,
     const QImage &still, SelectionCallbacks callbacks)
     : QWidget(nullptr,
-          Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint
-              | Qt::NoDropShadowWindowHint)
+        Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint
+            | Qt::NoDropShadowWindowHint)
     , m_screen(screen)
 {
     onEscape = std::move(callbacks.onEscape);
@@ -66,8 +66,7 @@ void OverlayWindow::grabKeyboardWhenMapped(int attemptsLeft)
     }
     if (attemptsLeft <= 1)
         return;
-    QTimer::singleShot(
-        keyboardGrabRetryMs, this, [this, attemptsLeft] { grabKeyboardWhenMapped(attemptsLeft - 1); });
+    QTimer::singleShot(keyboardGrabRetryMs, this, [this, attemptsLeft] { grabKeyboardWhenMapped(attemptsLeft - 1); });
 }
 
 void OverlayWindow::orderOut()

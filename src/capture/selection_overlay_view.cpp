@@ -36,8 +36,8 @@ QFont badgeFont(const BadgeStyle &style)
 QSizeF badgeSize(const BadgeStyle &style, const QString &text)
 {
     const QFontMetricsF metrics(badgeFont(style));
-    return QSizeF(metrics.horizontalAdvance(text) + 2 * style.horizontalMargin,
-        metrics.height() + 2 * style.verticalMargin);
+    return QSizeF(
+        metrics.horizontalAdvance(text) + 2 * style.horizontalMargin, metrics.height() + 2 * style.verticalMargin);
 }
 
 void drawBadge(QPainter &painter, const BadgeStyle &style, const QPointF &origin, const QString &text)

@@ -37,8 +37,8 @@ public:
     // A property of the root window; none when it is not set.
     virtual std::optional<XWindowProperty> rootProperty(const QByteArray &name) const = 0;
     // The given windows with the named properties, in the same order.
-    virtual QList<XClientWindow> clientWindows(const QList<quint32> &ids, const QList<QByteArray> &properties) const
-        = 0;
+    virtual QList<XClientWindow> clientWindows(
+        const QList<quint32> &ids, const QList<QByteArray> &properties) const = 0;
 };
 
 } // namespace velkin

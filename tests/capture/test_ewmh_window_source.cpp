@@ -76,30 +76,27 @@ private Q_SLOTS:
         const QRect client(100, 50, 800, 600);
         const auto plain = ordinary(7, client);
 
-        QTest::newRow("window on the primary screen") << Windows {plain} << primary
-                                                      << Infos {info(7, QRectF(100, 50, 800, 600))};
-        QTest::newRow("frame extents widen the client area")
-            << Windows {ordinary(7, QRect(101, 73, 400, 300),
-                   [](XClientWindow &w) { set(w, "_NET_FRAME_EXTENTS", Fake::cardinals({1, 1, 23, 1})); })}
-            << primary << Infos {info(7, QRectF(100, 50, 402, 324))};
-        QTest::newRow("front-most first") << Windows {ordinary(1, client), ordinary(2, QRect(10, 10, 100, 100))}
-                                          << primary
-                                          << Infos {info(2, QRectF(10, 10, 100, 100)), info(1, QRectF(client))};
+        QTest::newRow("window on the primary screen")
+            << Windows {plain} << primary << Infos {info(7, QRectF(100, 50, 800, 600))};
+        QTest::newRow("frame extents widen the client area") << Windows {
+            ordinary(7, QRect(101, 73, 400, 300), [](XClientWindow &w) {
+                set(w, "_NET_FRAME_EXTENTS", Fake::cardinals({1, 1, 23, 1}));
+            })} << primary << Infos {info(7, QRectF(100, 50, 402, 324))};
+        QTest::newRow("front-most first")
+            << Windows {ordinary(1, client), ordinary(2, QRect(10, 10, 100, 100))} << primary
+            << Infos {info(2, QRectF(10, 10, 100, 100)), info(1, QRectF(client))};
 
         // Screens side by side; a window is offered whole on each screen it touches.
-        QTest::newRow("second screen: relative to its corner, not clipped")
-            << Windows {ordinary(7, QRect(1600, -50, 400, 300))} << second
-            << Infos {info(7, QRectF(88, -50, 400, 300))};
-        QTest::newRow("straddling, seen from the primary")
-            << Windows {ordinary(7, QRect(1400, 100, 300, 200))} << primary
-            << Infos {info(7, QRectF(1400, 100, 300, 200))};
-        QTest::newRow("straddling, seen from the second")
-            << Windows {ordinary(7, QRect(1400, 100, 300, 200))} << second
-            << Infos {info(7, QRectF(-112, 100, 300, 200))};
-        QTest::newRow("wholly on the other screen") << Windows {ordinary(7, QRect(1600, 100, 300, 200))} << primary
-                                                    << Infos {};
-        QTest::newRow("touching the screen's edge only") << Windows {ordinary(7, QRect(1512, 100, 300, 200))}
-                                                         << primary << Infos {};
+        QTest::newRow("second screen: relative to its corner, not clipped") << Windows {
+            ordinary(7, QRect(1600, -50, 400, 300))} << second << Infos {info(7, QRectF(88, -50, 400, 300))};
+        QTest::newRow("straddling, seen from the primary") << Windows {ordinary(7, QRect(1400, 100, 300, 200))}
+                                                           << primary << Infos {info(7, QRectF(1400, 100, 300, 200))};
+        QTest::newRow("straddling, seen from the second") << Windows {ordinary(7, QRect(1400, 100, 300, 200))} << second
+                                                          << Infos {info(7, QRectF(-112, 100, 300, 200))};
+        QTest::newRow("wholly on the other screen")
+            << Windows {ordinary(7, QRect(1600, 100, 300, 200))} << primary << Infos {};
+        QTest::newRow("touching the screen's edge only")
+            << Windows {ordinary(7, QRect(1512, 100, 300, 200))} << primary << Infos {};
 
         QTest::newRow("scale 2: pixels become points") << Windows {ordinary(7, QRect(200, 100, 800, 600))} << doubled
                                                        << Infos {info(7, QRectF(100, 50, 400, 300))};
@@ -109,22 +106,22 @@ private Q_SLOTS:
         QTest::newRow("exactly 40 x 40") << Windows {ordinary(7, QRect(10, 10, 40, 40))} << primary
                                          << Infos {info(7, QRectF(10, 10, 40, 40))};
 
-        QTest::newRow("alpha 0 is not offered")
-            << Windows {ordinary(7, client, [](XClientWindow &w) { set(w, "_NET_WM_WINDOW_OPACITY", Fake::cardinals({0})); })}
-            << primary << Infos {};
+        QTest::newRow("alpha 0 is not offered") << Windows {ordinary(7, client, [](XClientWindow &w) {
+            set(w, "_NET_WM_WINDOW_OPACITY", Fake::cardinals({0}));
+        })} << primary << Infos {};
         QTest::newRow("opaque is offered") << Windows {ordinary(7, client, [](XClientWindow &w) {
             set(w, "_NET_WM_WINDOW_OPACITY", Fake::cardinals({0xffffffffu}));
         })} << primary << Infos {info(7, QRectF(client))};
-        QTest::newRow("unreadable alpha does not skip")
-            << Windows {ordinary(7, client, [](XClientWindow &w) { set(w, "_NET_WM_WINDOW_OPACITY", Fake::string("0")); })}
-            << primary << Infos {info(7, QRectF(client))};
+        QTest::newRow("unreadable alpha does not skip") << Windows {ordinary(7, client, [](XClientWindow &w) {
+            set(w, "_NET_WM_WINDOW_OPACITY", Fake::string("0"));
+        })} << primary << Infos {info(7, QRectF(client))};
 
         QTest::newRow("no WM_CLASS is labelled Window")
             << Windows {ordinary(7, client, [](XClientWindow &w) { w.properties.remove("WM_CLASS"); })} << primary
             << Infos {info(7, QRectF(client), QStringLiteral("Window"))};
-        QTest::newRow("instance part only is labelled Window")
-            << Windows {ordinary(7, client, [](XClientWindow &w) { set(w, "WM_CLASS", Fake::string(QByteArray("files\0", 6))); })}
-            << primary << Infos {info(7, QRectF(client), QStringLiteral("Window"))};
+        QTest::newRow("instance part only is labelled Window") << Windows {ordinary(7, client, [](XClientWindow &w) {
+            set(w, "WM_CLASS", Fake::string(QByteArray("files\0", 6)));
+        })} << primary << Infos {info(7, QRectF(client), QStringLiteral("Window"))};
 
         QTest::newRow("dock is not layer 0") << Windows {ordinary(7, client, [](XClientWindow &w) {
             set(w, "_NET_WM_WINDOW_TYPE", Fake::atoms({"_NET_WM_WINDOW_TYPE_DOCK"}));

@@ -58,10 +58,10 @@ private Q_SLOTS:
             << Points {{300, 200}, {250, 150}, {100, 50}} << std::optional(QRectF(100, 50, 200, 150)) << 0;
         QTest::newRow("fractions are kept") << Points {{10.25, 20.5}, {40, 40}, {250.95, 140.7}}
                                             << std::optional(QRectF(10.25, 20.5, 240.7, 120.2)) << 0;
-        QTest::newRow("3 x 200 is too narrow") << Points {{100, 100}, {103, 300}, {103, 300}}
-                                               << std::optional<QRectF>() << 1;
-        QTest::newRow("200 x 3 is too low") << Points {{100, 100}, {300, 103}, {300, 103}}
-                                            << std::optional<QRectF>() << 1;
+        QTest::newRow("3 x 200 is too narrow")
+            << Points {{100, 100}, {103, 300}, {103, 300}} << std::optional<QRectF>() << 1;
+        QTest::newRow("200 x 3 is too low")
+            << Points {{100, 100}, {300, 103}, {300, 103}} << std::optional<QRectF>() << 1;
         QTest::newRow("exactly 4 x 4 is taken")
             << Points {{100, 100}, {104, 104}, {104, 104}} << std::optional(QRectF(100, 100, 4, 4)) << 0;
         QTest::newRow("under 2 points is no drag")
@@ -123,8 +123,8 @@ private Q_SLOTS:
             << QList<WindowInfo> {front, behind} << QPointF(400, 300) << quint32(11);
         QTest::newRow("list order decides, not size")
             << QList<WindowInfo> {behind, front} << QPointF(400, 300) << quint32(22);
-        QTest::newRow("only the one behind is there") << QList<WindowInfo> {front, behind} << QPointF(700, 500)
-                                                      << quint32(22);
+        QTest::newRow("only the one behind is there")
+            << QList<WindowInfo> {front, behind} << QPointF(700, 500) << quint32(22);
         QTest::newRow("bottom-right edge belongs to the window")
             << QList<WindowInfo> {front} << QPointF(500, 400) << quint32(11);
         QTest::newRow("desktop cancels") << QList<WindowInfo> {front, behind} << QPointF(50, 50) << quint32(0);
@@ -207,11 +207,10 @@ private Q_SLOTS:
         QTest::newRow("size: pulled in at the right and bottom")
             << true << QRectF(1450, 900, 50, 70) << QPointF(1422, 954);
         QTest::newRow("window: above, roughly centred") << false << QRectF(100, 200, 400, 300) << QPointF(250, 166);
-        QTest::newRow("window: top edge 10 below the screen top") << false << QRectF(300, 10, 400, 300)
-                                                                 << QPointF(450, 0);
+        QTest::newRow("window: top edge 10 below the screen top")
+            << false << QRectF(300, 10, 400, 300) << QPointF(450, 0);
         QTest::newRow("window: off the left edge") << false << QRectF(-300, 400, 200, 100) << QPointF(0, 366);
-        QTest::newRow("window: near the right edge") << false << QRectF(1400, 400, 300, 100)
-                                                    << QPointF(1392, 366);
+        QTest::newRow("window: near the right edge") << false << QRectF(1400, 400, 300, 100) << QPointF(1392, 366);
     }
 
     void badgePlacement()

@@ -39,17 +39,17 @@ bool xdotool(const QStringList &arguments)
 bool drag(QPoint from, QPoint to)
 {
     const QPoint middle = (from + to) / 2;
-    return xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "sleep", "0.1", "mousedown",
-        "1", "sleep", "0.1", "mousemove", QString::number(from.x() + 5), QString::number(from.y() + 5), "sleep",
-        "0.05", "mousemove", QString::number(middle.x()), QString::number(middle.y()), "sleep", "0.05", "mousemove",
+    return xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "sleep", "0.1", "mousedown", "1",
+        "sleep", "0.1", "mousemove", QString::number(from.x() + 5), QString::number(from.y() + 5), "sleep", "0.05",
+        "mousemove", QString::number(middle.x()), QString::number(middle.y()), "sleep", "0.05", "mousemove",
         QString::number(to.x()), QString::number(to.y()), "sleep", "0.1", "mouseup", "1"});
 }
 
 // How many selection overlays are on screen.
 int visibleOverlays()
 {
-    const auto found = runTool(
-        QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Velkin Snap selection$"});
+    const auto found
+        = runTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Velkin Snap selection$"});
     return found ? static_cast<int>(found->trimmed().split('\n').size()) : 0;
 }
 
@@ -68,8 +68,7 @@ QRect frameOf(quint32 client)
     QRect result;
     quint32 current = client;
     for (int depth = 0; depth < 16; ++depth) {
-        xcb_query_tree_reply_t *tree
-            = xcb_query_tree_reply(connection, xcb_query_tree(connection, current), nullptr);
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, current), nullptr);
         if (!tree)
             break;
         const bool top = tree->parent == tree->root;

@@ -52,8 +52,8 @@ quint32 XcbWindowPropertySource::atom(const QByteArray &name) const
     const auto cached = m_atoms.constFind(name);
     if (cached != m_atoms.constEnd())
         return cached.value();
-    XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(m_connection,
-        xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(name.size()), name.constData()), nullptr));
+    XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(name.size()), name.constData()), nullptr));
     const quint32 value = reply ? reply->atom : static_cast<quint32>(XCB_ATOM_NONE);
     if (reply)
         m_atoms.insert(name, value);
@@ -133,8 +133,8 @@ QList<XClientWindow> XcbWindowPropertySource::clientWindows(
         request.position = xcb_translate_coordinates(m_connection, id, m_root, 0, 0);
         request.attributes = xcb_get_window_attributes(m_connection, id);
         for (quint32 property : propertyAtoms) {
-            request.properties.append(xcb_get_property(
-                m_connection, 0, id, property, XCB_GET_PROPERTY_TYPE_ANY, 0, maximumPropertyLength));
+            request.properties.append(
+                xcb_get_property(m_connection, 0, id, property, XCB_GET_PROPERTY_TYPE_ANY, 0, maximumPropertyLength));
         }
         pending.append(request);
     }
@@ -148,8 +148,7 @@ QList<XClientWindow> XcbWindowPropertySource::clientWindows(
         window.id = ids.at(i);
         // Every reply is collected, also for a window that went away, so that
         // no answer is left queued on the connection.
-        XcbReply<xcb_get_geometry_reply_t> geometry(
-            xcb_get_geometry_reply(m_connection, request.geometry, nullptr));
+        XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_connection, request.geometry, nullptr));
         XcbReply<xcb_translate_coordinates_reply_t> position(
             xcb_translate_coordinates_reply(m_connection, request.position, nullptr));
         XcbReply<xcb_get_window_attributes_reply_t> attributes(
