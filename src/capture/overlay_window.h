@@ -20,7 +20,7 @@ class OverlayWindow : public QWidget, public SelectionOverlay
 public:
     // How often, and how far apart, taking the keyboard is tried: the server
     // refuses it until the window is on screen.
-    static constexpr int keyboardGrabAttempts = 20;
+    static constexpr int keyboardGrabAttempts = 40;
     static constexpr int keyboardGrabRetryMs = 25;
 
     OverlayWindow(SelectionMode mode, const ScreenInfo &screen, const QList<WindowInfo> &windows, const QImage &still,

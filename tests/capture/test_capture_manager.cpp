@@ -254,6 +254,23 @@ private Q_SLOTS:
         QCOMPARE(snap.image.pixel(200, 99), still.pixel(220, 140));
     }
 
+    // The still image is only the backdrop for picking: the window itself is
+    // captured on its own afterwards, so what covered it stays out.
+    void withoutSeeThroughAPickedWindowIsCapturedOnItsOwn()
+    {
+        m_capture.seeThrough = false;
+        m_windows.windows = {WindowInfo {77, QRectF(10, 10, 300, 200), QStringLiteral("Files")}};
+        coordinator()->captureWindow();
+        QTRY_COMPARE(m_overlays.created.size(), 1);
+        QCOMPARE(m_overlays.created.first().windows, m_windows.windows);
+        QVERIFY(!m_overlays.created.first().still.isNull());
+        m_overlays.created.first().callbacks.onWindow(77);
+        QTRY_COMPARE(m_editors.opened.size(), 1);
+        QCOMPARE(m_capture.windowRequests, QList<quint32> {77});
+        QCOMPARE(m_capture.displayRequests.size(), 1); // the still only
+        QCOMPARE(m_editors.opened.first().snap.kind, Snap::Kind::window);
+    }
+
     void stillImageNoLongerWantedIsDropped_data()
     {
         QTest::addColumn<QString>("then");
