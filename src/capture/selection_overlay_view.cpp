@@ -71,15 +71,49 @@ SelectionOverlayView::~SelectionOverlayView()
     popCursor();
 }
 
-void SelectionOverlayView::paintEvent(QPaintEvent *)
+QRect SelectionOverlayView::decorationRect() const
+{
+    QRectF area;
+    if (const std::optional<QRectF> highlight = m_model.highlightRect()) {
+        area = highlight->adjusted(-1, -1, 1, 1);
+        const QSizeF viewSize(size());
+        if (m_model.mode() == SelectionMode::area) {
+            const QString text = SelectionOverlayModel::sizeLabelText(*highlight);
+            area |= QRectF(SelectionOverlayModel::sizeLabelOrigin(viewSize, *highlight), badgeSize(sizeBadge, text));
+        } else if (m_model.hovered()) {
+            const QString &text = m_model.hovered()->appName;
+            area |= QRectF(
+                SelectionOverlayModel::windowLabelOrigin(viewSize, *highlight), badgeSize(windowBadge, text));
+        }
+    }
+    if (m_model.hintVisible()) {
+        const QSizeF box = badgeSize(hintBadge, m_model.hintText());
+        area |= QRectF(QPointF((width() - box.width()) / 2, hintTop), box);
+    }
+    // Whole pixels, with room for anti-aliasing.
+    return area.toAlignedRect().adjusted(-2, -2, 2, 2);
+}
+
+void SelectionOverlayView::repaintChange()
+{
+    const QRect now = decorationRect();
+    update(QRegion(m_decorations) | now);
+    m_decorations = now;
+}
+
+void SelectionOverlayView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // Most repaints are the small area a drag step changed.
+    const QRect dirty = event->rect();
     if (!m_still.isNull()) {
-        painter.drawImage(QPointF(0, 0), m_still);
+        const double scale = m_still.devicePixelRatio();
+        painter.drawImage(dirty, m_still,
+            QRectF(dirty.x() * scale, dirty.y() * scale, dirty.width() * scale, dirty.height() * scale));
     } else {
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(rect(), Qt::transparent);
+        painter.fillRect(dirty, Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
 
@@ -123,13 +157,13 @@ void SelectionOverlayView::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     if (m_model.press(event->position()))
-        update();
+        repaintChange();
 }
 
 void SelectionOverlayView::mouseMoveEvent(QMouseEvent *event)
 {
     if (m_model.move(event->position()))
-        update();
+        repaintChange();
 }
 
 void SelectionOverlayView::mouseReleaseEvent(QMouseEvent *event)
@@ -138,24 +172,25 @@ void SelectionOverlayView::mouseReleaseEvent(QMouseEvent *event)
         return;
     // The callbacks may close the overlay; repaint only what is still shown.
     if (m_model.release(event->position()) && isVisible())
-        update();
+        repaintChange();
 }
 
 void SelectionOverlayView::enterEvent(QEnterEvent *event)
 {
     // The overlay usually appears under a pointer that is not moving.
     if (m_model.move(event->position()))
-        update();
+        repaintChange();
 }
 
 void SelectionOverlayView::leaveEvent(QEvent *)
 {
     if (m_model.leave())
-        update();
+        repaintChange();
 }
 
 void SelectionOverlayView::showEvent(QShowEvent *)
 {
+    m_decorations = decorationRect();
     pushCursor();
 }
 

@@ -24,6 +24,9 @@ public:
     ~SelectionOverlayView() override;
 
     const SelectionOverlayModel &model() const { return m_model; }
+    // What differs from the plain dimmed screen: the hole with its outline,
+    // the badge and the hint. A change repaints only the old and new ones.
+    QRect decorationRect() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -36,11 +39,13 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    void repaintChange();
     void pushCursor();
     void popCursor();
 
     SelectionOverlayModel m_model;
     QImage m_still;
+    QRect m_decorations;
     bool m_cursorPushed = false;
 };
 
