@@ -47,8 +47,8 @@ public:
                 XCB_CW_BACK_PIXEL, &background);
             xcb_change_property(
                 m_connection, XCB_PROP_MODE_REPLACE, window, pid, XCB_ATOM_CARDINAL, 32, 1, &otherProcess);
-            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                12, "bench\0Bench\0");
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, 12,
+                "bench\0Bench\0");
             xcb_map_window(m_connection, window);
             m_windows.push_back(window);
         }

@@ -25,7 +25,6 @@ OverlayWindow::OverlayWindow(SelectionMode mode, const ScreenInfo &screen, const
     // lets the live screen show through.
     if (still.isNull())
         setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_ShowWithoutActivating, false);
 
     m_view = new SelectionOverlayView(mode, windows, std::move(callbacks), still, this);
     auto *layout = new QVBoxLayout(this);

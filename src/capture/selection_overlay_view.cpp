@@ -82,8 +82,8 @@ QRect SelectionOverlayView::decorationRect() const
             area |= QRectF(SelectionOverlayModel::sizeLabelOrigin(viewSize, *highlight), badgeSize(sizeBadge, text));
         } else if (m_model.hovered()) {
             const QString &text = m_model.hovered()->appName;
-            area |= QRectF(
-                SelectionOverlayModel::windowLabelOrigin(viewSize, *highlight), badgeSize(windowBadge, text));
+            area
+                |= QRectF(SelectionOverlayModel::windowLabelOrigin(viewSize, *highlight), badgeSize(windowBadge, text));
         }
     }
     if (m_model.hintVisible()) {
