@@ -5,6 +5,8 @@
 #include "app/command_line.h"
 #include "capture/capture_manager.h"
 #include "editor/beautify_command.h"
+#include "capture/ewmh_window_source.h"
+#include "capture/overlay_window.h"
 #include "library/editor_handoff.h"
 #include "platform/background_tasks.h"
 #include "platform/instance_channel.h"
@@ -16,6 +18,7 @@
 #include "platform/text_recognizer.h"
 #include "platform/window_source.h"
 #include "platform/x11/x11_screen_capture.h"
+#include "platform/x11/xcb_window_property_source.h"
 #include "ui/own_window_hider.h"
 
 #include <QApplication>
@@ -121,7 +124,9 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
     NoEditorHandoff editors;
     QtScreenSource screens;
     OwnWindowHider ownWindows;
-    NoWindowSource windows;
+    std::unique_ptr<XcbWindowPropertySource> windowProperties = XcbWindowPropertySource::open();
+    EwmhWindowSource windows(windowProperties.get(), QCoreApplication::applicationPid());
+    OverlayWindowFactory overlays;
     std::unique_ptr<ScreenCapture> capture = X11ScreenCapture::create(&ownWindows);
     if (!capture) {
         logLine(QStringLiteral("VelkinSnap: display capture failed: cannot connect to the X server"));
@@ -129,7 +134,7 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
     }
 
     SnapStore::Dependencies storeDependencies {&settings, SnapStore::defaultSnapsFolder(), &recognizer, &editors};
-    CaptureManager::Dependencies captureDependencies {&screens, capture.get(), &windows, nullptr, &editors};
+    CaptureManager::Dependencies captureDependencies {&screens, capture.get(), &windows, &overlays, &editors};
     AppDelegate delegate(storeDependencies, [captureDependencies](AppState *state) {
         return std::make_unique<CaptureManager>(state, captureDependencies);
     });

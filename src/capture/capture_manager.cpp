@@ -102,6 +102,40 @@ void CaptureManager::showOverlay(SelectionMode mode)
         ? m_deps.windows->listWindows(*screen)
         : QList<WindowInfo> {};
 
+    if (m_deps.capture->translucentWindowsShowThrough()) {
+        presentOverlay(mode, *screen, windows, QImage());
+        return;
+    }
+
+    // A translucent window would not show what lies under it: the selection
+    // is made on a still image of the screen, taken before the overlay shows.
+    const double scale = screen->devicePixelRatio;
+    const QSizeF points(screen->geometry.size());
+    const quint64 serial = m_selectionSerial;
+    m_stillPending = true;
+    QPointer<CaptureManager> self(this);
+    m_deps.capture->captureDisplay(*screen, QRectF(QPointF(0, 0), points), pixelSizeFor(points, scale),
+        [self, serial, mode, chosen = *screen, windows, scale](CaptureOutcome outcome) {
+            if (!self || self->m_selectionSerial != serial)
+                return;
+            self->m_stillPending = false;
+            switch (outcome.status) {
+            case CaptureOutcome::Status::failed:
+                logLine(QStringLiteral("VelkinSnap: display capture failed: ") + outcome.error);
+                return;
+            case CaptureOutcome::Status::nothing:
+                return;
+            case CaptureOutcome::Status::captured:
+                outcome.image.setDevicePixelRatio(scale);
+                self->presentOverlay(mode, chosen, windows, outcome.image);
+                return;
+            }
+        });
+}
+
+void CaptureManager::presentOverlay(
+    SelectionMode mode, const ScreenInfo &screen, const QList<WindowInfo> &windows, const QImage &still)
+{
     QPointer<CaptureManager> self(this);
     SelectionCallbacks callbacks;
     callbacks.onEscape = [self] {
@@ -109,24 +143,25 @@ void CaptureManager::showOverlay(SelectionMode mode)
             self->dismissOverlay();
     };
     callbacks.onCancel = callbacks.onEscape;
-    const ScreenInfo chosen = *screen;
-    callbacks.onArea = [self, chosen](const QRectF &rect) {
+    callbacks.onArea = [self, screen, still](const QRectF &rect) {
         if (self)
-            self->finishArea(rect, chosen);
+            self->finishArea(rect, screen, still);
     };
     callbacks.onWindow = [self](quint32 windowId) {
         if (self)
             self->finishWindow(windowId);
     };
 
-    m_overlayScale = screen->devicePixelRatio;
-    m_overlayWindow = m_deps.overlays->create(mode, *screen, windows, std::move(callbacks));
+    m_overlayScale = screen.devicePixelRatio;
+    m_overlayWindow = m_deps.overlays->create(mode, screen, windows, still, std::move(callbacks));
     if (m_overlayWindow)
         m_overlayWindow->present();
 }
 
 void CaptureManager::dismissOverlay()
 {
+    ++m_selectionSerial;
+    m_stillPending = false;
     if (!m_overlayWindow)
         return;
     // The overlay may be calling us from one of its own handlers: take it out of
@@ -136,9 +171,28 @@ void CaptureManager::dismissOverlay()
     QTimer::singleShot(0, this, [released = std::shared_ptr<SelectionOverlay>(std::move(overlay))] {});
 }
 
-void CaptureManager::finishArea(const QRectF &rect, const ScreenInfo &screen)
+QImage CaptureManager::cropStill(const QImage &still, const QRectF &rect, double scale)
+{
+    const QSize pixels = pixelSizeFor(rect.size(), scale);
+    const QPoint origin(static_cast<int>(std::floor(rect.x() * scale)), static_cast<int>(std::floor(rect.y() * scale)));
+    const QRect area = QRect(origin, pixels).intersected(still.rect());
+    if (area.isEmpty())
+        return {};
+    QImage crop = still.copy(area);
+    crop.setDevicePixelRatio(1.0);
+    return crop;
+}
+
+void CaptureManager::finishArea(const QRectF &rect, const ScreenInfo &screen, const QImage &still)
 {
     dismissOverlay();
+    if (!still.isNull()) {
+        // What the user chose from is what they get: no second capture.
+        QTimer::singleShot(0, this, [this, rect, screen, still] {
+            deliverSnap(cropStill(still, rect, screen.devicePixelRatio), screen.devicePixelRatio, Snap::Kind::area);
+        });
+        return;
+    }
     QTimer::singleShot(
         selectionSettleDelay, this, [this, rect, screen] { captureDisplay(screen, rect, Snap::Kind::area); });
 }

@@ -48,20 +48,25 @@ public:
     // Clears screenPermissionDenied when capturing is allowed now; never sets it.
     void refreshScreenPermission();
 
-    bool isSelecting() const { return m_overlayWindow != nullptr; }
+    // An overlay is up, or about to be (its still image is being taken).
+    bool isSelecting() const { return m_overlayWindow != nullptr || m_stillPending; }
     std::optional<ScreenInfo> screenUnderMouse() const;
 
     // Region (points, relative to the screen) and pixel size of a display capture.
     static QSize pixelSizeFor(const QSizeF &pointSize, double scale);
     // The scale stored in a snap: at least 1; not-a-number gives 1.
     static double snapScale(double pixelScale);
+    // `rect` (points) of a still image of the whole screen taken at `scale`.
+    static QImage cropStill(const QImage &still, const QRectF &rect, double scale);
 
 private:
     bool ensureScreenPermission();
     void beginSelection(SelectionMode mode);
     void showOverlay(SelectionMode mode);
+    void presentOverlay(
+        SelectionMode mode, const ScreenInfo &screen, const QList<WindowInfo> &windows, const QImage &still);
     void dismissOverlay();
-    void finishArea(const QRectF &rect, const ScreenInfo &screen);
+    void finishArea(const QRectF &rect, const ScreenInfo &screen, const QImage &still);
     void finishWindow(quint32 windowId);
     void captureDisplay(const ScreenInfo &screen, std::optional<QRectF> rect, Snap::Kind kind);
     void captureWindowImage(quint32 windowId, double scale);
@@ -71,6 +76,10 @@ private:
     Dependencies m_deps;
     std::unique_ptr<SelectionOverlay> m_overlayWindow;
     double m_overlayScale = 1.0;
+    // Bumped by every dismissal, so that a still image that arrives for an
+    // overlay no longer wanted is dropped.
+    quint64 m_selectionSerial = 0;
+    bool m_stillPending = false;
 };
 
 } // namespace velkin

@@ -3,6 +3,7 @@
 #include "capture/window_info.h"
 #include "platform/screen_source.h"
 
+#include <QImage>
 #include <QList>
 #include <QRectF>
 
@@ -39,8 +40,11 @@ class SelectionOverlayFactory
 {
 public:
     virtual ~SelectionOverlayFactory() = default;
-    virtual std::unique_ptr<SelectionOverlay> create(
-        SelectionMode mode, const ScreenInfo &screen, const QList<WindowInfo> &windows, SelectionCallbacks callbacks)
+    // `still`: the screen as it was when the selection began, shown instead of
+    // the live screen (null: the overlay is see-through). Its device pixel
+    // ratio is the screen's.
+    virtual std::unique_ptr<SelectionOverlay> create(SelectionMode mode, const ScreenInfo &screen,
+        const QList<WindowInfo> &windows, const QImage &still, SelectionCallbacks callbacks)
         = 0;
 };
 

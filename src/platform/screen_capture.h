@@ -44,6 +44,10 @@ public:
     // Asks for permission (the system may prompt); true when it is granted now.
     virtual bool requestPermission() = 0;
 
+    // Whether a translucent window shows the live screen under it. When it
+    // does not, a selection is made on a still image of the screen instead.
+    virtual bool translucentWindowsShowThrough() const { return true; }
+
     // Captures `region` (points, relative to the screen's top-left corner) of
     // the screen at `pixelSize`, without the pointer and without this
     // program's own windows.

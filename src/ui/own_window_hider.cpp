@@ -14,10 +14,28 @@ bool isTrayIcon(const QWidget *widget)
 
 } // namespace
 
+OwnWindowHider::OwnWindowHider()
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
+
+bool OwnWindowHider::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+        const auto *widget = static_cast<QWidget *>(watched);
+        if (widget->isWindow() && !isTrayIcon(widget) && widget->windowType() != Qt::ToolTip)
+            m_sinceLastHide.start();
+    }
+    return false;
+}
+
 int OwnWindowHider::hideVisible()
 {
     ++m_depth;
     int count = 0;
+    if (m_sinceLastHide.isValid() && m_sinceLastHide.elapsed() < recentlyHiddenMs)
+        ++count;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (!widget->isVisible() || isTrayIcon(widget) || widget->windowType() == Qt::ToolTip)
             continue;

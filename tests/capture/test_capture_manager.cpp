@@ -217,6 +217,99 @@ private Q_SLOTS:
         QTRY_COMPARE(m_editors.opened.size(), 1);
     }
 
+    // Without see-through windows the overlay shows a still image of the screen,
+    // and the chosen area is cut from that image: no second capture.
+    void withoutSeeThroughTheAreaComesFromTheStill()
+    {
+        m_capture.seeThrough = false;
+        QImage still(3024, 1964, QImage::Format_RGB32);
+        for (int y = 0; y < still.height(); ++y) {
+            for (int x = 0; x < still.width(); ++x)
+                still.setPixel(x, y, qRgb(x % 256, y % 256, (x / 256) * 16 + y / 256));
+        }
+        m_capture.nextOutcome = CaptureOutcome::success(still);
+
+        coordinator()->captureArea();
+        QVERIFY(m_overlays.created.isEmpty()); // not before the still is there
+        QVERIFY(coordinator()->isSelecting());
+        QTRY_COMPARE(m_overlays.created.size(), 1);
+        QCOMPARE(m_capture.displayRequests.size(), 1);
+        QCOMPARE(m_capture.displayRequests.first().region, QRectF(0, 0, 1512, 982));
+        QCOMPARE(m_capture.displayRequests.first().pixelSize, QSize(3024, 1964));
+        const auto created = m_overlays.created.first();
+        QCOMPARE(created.still.size(), QSize(3024, 1964));
+        QCOMPARE(created.still.devicePixelRatio(), 2.0);
+        QVERIFY(created.state->presented);
+
+        created.callbacks.onArea(QRectF(10.2, 20.7, 100.6, 50.3));
+        QVERIFY(created.state->orderedOut);
+        QTRY_COMPARE(m_editors.opened.size(), 1);
+        QCOMPARE(m_capture.displayRequests.size(), 1);
+        const Snap &snap = m_editors.opened.first().snap;
+        QCOMPARE(snap.kind, Snap::Kind::area);
+        QCOMPARE(snap.scale, 2.0);
+        QCOMPARE(snap.image.size(), QSize(201, 100));
+        // Pixel (0, 0) of the snap is pixel (20, 41) of the screen.
+        QCOMPARE(snap.image.pixel(0, 0), still.pixel(20, 41));
+        QCOMPARE(snap.image.pixel(200, 99), still.pixel(220, 140));
+    }
+
+    // The still image is only the backdrop for picking: the window itself is
+    // captured on its own afterwards, so what covered it stays out.
+    void withoutSeeThroughAPickedWindowIsCapturedOnItsOwn()
+    {
+        m_capture.seeThrough = false;
+        m_windows.windows = {WindowInfo {77, QRectF(10, 10, 300, 200), QStringLiteral("Files")}};
+        coordinator()->captureWindow();
+        QTRY_COMPARE(m_overlays.created.size(), 1);
+        QCOMPARE(m_overlays.created.first().windows, m_windows.windows);
+        QVERIFY(!m_overlays.created.first().still.isNull());
+        m_overlays.created.first().callbacks.onWindow(77);
+        QTRY_COMPARE(m_editors.opened.size(), 1);
+        QCOMPARE(m_capture.windowRequests, QList<quint32> {77});
+        QCOMPARE(m_capture.displayRequests.size(), 1); // the still only
+        QCOMPARE(m_editors.opened.first().snap.kind, Snap::Kind::window);
+    }
+
+    void stillImageNoLongerWantedIsDropped_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("second area request") << QStringLiteral("area");
+        QTest::newRow("full screen") << QStringLiteral("screen");
+    }
+
+    void stillImageNoLongerWantedIsDropped()
+    {
+        QFETCH(QString, then);
+        m_capture.seeThrough = false;
+        coordinator()->captureArea();
+        if (then == QLatin1String("area")) {
+            coordinator()->captureArea();
+            QTRY_COMPARE(m_overlays.created.size(), 1);
+            QTest::qWait(50);
+            QCOMPARE(m_overlays.created.size(), 1);
+            QCOMPARE(m_capture.displayRequests.size(), 2);
+        } else if (then == QLatin1String("screen")) {
+            coordinator()->captureFullScreen();
+            QTRY_COMPARE(m_editors.opened.size(), 1);
+            QTest::qWait(50);
+            QVERIFY(m_overlays.created.isEmpty());
+            QVERIFY(!coordinator()->isSelecting());
+        }
+    }
+
+    void stillImageFailureIsLogged()
+    {
+        RecordingLogSink log;
+        m_capture.seeThrough = false;
+        m_capture.nextOutcome = CaptureOutcome::failure(QStringLiteral("BadMatch %s"));
+        coordinator()->captureWindow();
+        QTRY_COMPARE(log.lines(), QStringList {QStringLiteral("VelkinSnap: display capture failed: BadMatch %s")});
+        QTest::qWait(20);
+        QVERIFY(m_overlays.created.isEmpty());
+        QVERIFY(!coordinator()->isSelecting());
+    }
+
     void cancelledAndMissingPiecesEndSilently_data()
     {
         QTest::addColumn<QString>("how");

@@ -48,6 +48,8 @@ public:
     QString snapsFolder() const { return m_dir.filePath(QStringLiteral("data/VelkinSnap/snaps")); }
     QString runtimeDir() const { return m_dir.filePath(QStringLiteral("runtime")); }
     QProcessEnvironment environment() const { return m_env; }
+    // For the instance started afterwards (scale factor and the like).
+    void setEnvironmentVariable(const QString &name, const QString &value) { m_env.insert(name, value); }
     QProcess &app() { return m_app; }
 
     // Starts the instance in the foreground of this test (its output is kept).

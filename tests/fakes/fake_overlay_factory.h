@@ -36,6 +36,7 @@ public:
         velkin::SelectionMode mode;
         velkin::ScreenInfo screen;
         QList<velkin::WindowInfo> windows;
+        QImage still;
         velkin::SelectionCallbacks callbacks;
         std::shared_ptr<State> state;
     };
@@ -43,10 +44,10 @@ public:
     QList<Created> created;
 
     std::unique_ptr<velkin::SelectionOverlay> create(velkin::SelectionMode mode, const velkin::ScreenInfo &screen,
-        const QList<velkin::WindowInfo> &windows, velkin::SelectionCallbacks callbacks) override
+        const QList<velkin::WindowInfo> &windows, const QImage &still, velkin::SelectionCallbacks callbacks) override
     {
         auto state = std::make_shared<State>();
-        created.append({mode, screen, windows, std::move(callbacks), state});
+        created.append({mode, screen, windows, still, std::move(callbacks), state});
         return std::make_unique<Overlay>(state);
     }
 };

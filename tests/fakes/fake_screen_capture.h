@@ -17,6 +17,7 @@ public:
         QSize pixelSize;
     };
 
+    bool seeThrough = true; // false: selections are made on a still image
     bool permissionGranted = true;
     bool grantOnRequest = true;
     int permissionRequests = 0;
@@ -25,6 +26,7 @@ public:
     // Empty image: the fake makes one of the requested pixel size.
     velkin::CaptureOutcome nextOutcome = velkin::CaptureOutcome::success(QImage());
 
+    bool translucentWindowsShowThrough() const override { return seeThrough; }
     bool preflightPermission() override { return permissionGranted; }
     bool requestPermission() override
     {

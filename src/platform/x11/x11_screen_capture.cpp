@@ -61,6 +61,11 @@ QRect X11ScreenCapture::nativeRect(const ScreenInfo &screen, const QRectF &regio
     return QRect(origin, pixelSize);
 }
 
+bool X11ScreenCapture::translucentWindowsShowThrough() const
+{
+    return m_grabber->hasCompositingManager();
+}
+
 void X11ScreenCapture::captureDisplay(
     const ScreenInfo &screen, const QRectF &region, const QSize &pixelSize, CaptureCallback done)
 {

@@ -31,6 +31,8 @@ public:
 
     bool preflightPermission() override { return true; }
     bool requestPermission() override { return true; }
+    // Needs a compositing manager on X11.
+    bool translucentWindowsShowThrough() const override;
     void captureDisplay(
         const ScreenInfo &screen, const QRectF &region, const QSize &pixelSize, CaptureCallback done) override;
     void captureWindow(quint32 windowId, CaptureCallback done) override;

@@ -1,5 +1,7 @@
 #include "platform/x11/xcb_grabber.h"
 
+#include <QByteArray>
+
 #include <xcb/composite.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -47,20 +49,24 @@ void detachSegment(void *address)
 
 std::unique_ptr<XcbGrabber> XcbGrabber::open(const char *display)
 {
-    xcb_connection_t *connection = xcb_connect(display, nullptr);
+    int screenNumber = 0;
+    xcb_connection_t *connection = xcb_connect(display, &screenNumber);
     if (!connection || xcb_connection_has_error(connection)) {
         if (connection)
             xcb_disconnect(connection);
         return nullptr;
     }
-    return std::unique_ptr<XcbGrabber>(new XcbGrabber(connection));
+    return std::unique_ptr<XcbGrabber>(new XcbGrabber(connection, screenNumber));
 }
 
-XcbGrabber::XcbGrabber(xcb_connection_t *connection)
+XcbGrabber::XcbGrabber(xcb_connection_t *connection, int screenNumber)
     : m_connection(connection)
 {
     const xcb_setup_t *setup = xcb_get_setup(connection);
-    const xcb_screen_t *screen = xcb_setup_roots_iterator(setup).data;
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
+    for (int i = 0; i < screenNumber && screens.rem > 1; ++i)
+        xcb_screen_next(&screens);
+    const xcb_screen_t *screen = screens.data;
     m_root = screen->root;
     m_rootDepth = screen->root_depth;
 
@@ -71,6 +77,11 @@ XcbGrabber::XcbGrabber(xcb_connection_t *connection)
         m_shmAvailable = version != nullptr;
     }
     m_hasShm = m_shmAvailable;
+
+    const QByteArray selection = QByteArrayLiteral("_NET_WM_CM_S") + QByteArray::number(screenNumber);
+    XcbReply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(connection,
+        xcb_intern_atom(connection, 0, static_cast<uint16_t>(selection.size()), selection.constData()), nullptr));
+    m_compositorSelection = atom ? atom->atom : static_cast<quint32>(XCB_ATOM_NONE);
 
     const xcb_query_extension_reply_t *composite = xcb_get_extension_data(connection, &xcb_composite_id);
     if (composite && composite->present) {
@@ -86,6 +97,15 @@ XcbGrabber::~XcbGrabber()
     if (m_spare)
         releaseSegment(*m_spare);
     xcb_disconnect(m_connection);
+}
+
+bool XcbGrabber::hasCompositingManager() const
+{
+    if (m_compositorSelection == XCB_ATOM_NONE)
+        return false;
+    XcbReply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+        m_connection, xcb_get_selection_owner(m_connection, m_compositorSelection), nullptr));
+    return owner && owner->owner != XCB_WINDOW_NONE;
 }
 
 QRect XcbGrabber::rootGeometry() const

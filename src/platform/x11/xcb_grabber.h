@@ -38,6 +38,9 @@ public:
     bool hasShm() const { return m_hasShm; }
     bool hasComposite() const { return m_hasComposite; }
     quint32 rootWindow() const { return m_root; }
+    // Whether a compositing manager runs (someone owns _NET_WM_CM_S<screen>):
+    // only then does a translucent window show what lies under it.
+    bool hasCompositingManager() const;
     // Asked of the server each time: the screen may have been resized.
     QRect rootGeometry() const;
 
@@ -76,7 +79,7 @@ private:
         size_t size = 0;
     };
 
-    explicit XcbGrabber(xcb_connection_t *connection);
+    XcbGrabber(xcb_connection_t *connection, int screenNumber);
     std::optional<Segment> attachSegment(size_t size) const;
     void releaseSegment(const Segment &segment) const;
     std::optional<Segment> takeSpare(size_t size);
@@ -86,6 +89,7 @@ private:
 
     xcb_connection_t *m_connection = nullptr;
     quint32 m_root = 0;
+    quint32 m_compositorSelection = 0;
     QMutex m_spareMutex;
     std::optional<Segment> m_spare;
     int m_rootDepth = 24;

@@ -1,0 +1,335 @@
+#include "e2e/app_session.h"
+
+#include <xcb/xcb.h>
+
+#include <QImage>
+#include <QTest>
+
+#include <cstdlib>
+#include <memory>
+
+// Area and window selection in the real app, driven with xdotool on the test
+// display: once on a plain X server, where the overlay works on a still image
+// of the screen, and once with a compositing manager, where it is see-through.
+namespace {
+
+const QColor red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255), yellow(255, 255, 0), cyan(0, 255, 255);
+
+QString toolPath(const QString &name)
+{
+    return qEnvironmentVariable("VELKIN_TEST_TOOLS") + QLatin1Char('/') + name;
+}
+
+// Runs a command to its end; its standard output, or nothing when it failed.
+std::optional<QByteArray> runTool(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return process.readAllStandardOutput();
+}
+
+bool xdotool(const QStringList &arguments)
+{
+    return runTool(QStringLiteral("xdotool"), arguments).has_value();
+}
+
+// Presses at `from`, moves in steps and releases at `to`, as a hand would.
+bool drag(QPoint from, QPoint to)
+{
+    const QPoint middle = (from + to) / 2;
+    return xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "sleep", "0.1", "mousedown", "1",
+        "sleep", "0.1", "mousemove", QString::number(from.x() + 5), QString::number(from.y() + 5), "sleep", "0.05",
+        "mousemove", QString::number(middle.x()), QString::number(middle.y()), "sleep", "0.05", "mousemove",
+        QString::number(to.x()), QString::number(to.y()), "sleep", "0.1", "mouseup", "1"});
+}
+
+// How many selection overlays are on screen.
+int visibleOverlays()
+{
+    const auto found
+        = runTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Velkin Snap selection$"});
+    return found ? static_cast<int>(found->trimmed().split('\n').size()) : 0;
+}
+
+bool waitForOverlays(int count)
+{
+    const bool reached = QTest::qWaitFor([count] { return visibleOverlays() == count; }, 10000);
+    // Give it a moment to take the keyboard and paint.
+    QTest::qWait(250);
+    return reached;
+}
+
+// The window manager's frame around a client window, on the root window.
+QRect frameOf(quint32 client)
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    QRect result;
+    quint32 current = client;
+    for (int depth = 0; depth < 16; ++depth) {
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, current), nullptr);
+        if (!tree)
+            break;
+        const bool top = tree->parent == tree->root;
+        const quint32 parent = tree->parent;
+        std::free(tree);
+        if (top) {
+            xcb_get_geometry_reply_t *geometry
+                = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, current), nullptr);
+            if (geometry) {
+                const int border = geometry->border_width;
+                result = QRect(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border);
+                std::free(geometry);
+            }
+            break;
+        }
+        current = parent;
+    }
+    xcb_disconnect(connection);
+    return result;
+}
+
+bool compositorRuns()
+{
+    const auto owner = runTool(toolPath(QStringLiteral("x_selection_owner")), {"_NET_WM_CM_S0"});
+    return owner && owner->trimmed() != "0";
+}
+
+// A compositing manager for the tests that want one, stopped by its PID.
+class Compositor
+{
+public:
+    Compositor()
+    {
+        m_process.start(QStringLiteral("xcompmgr"), {});
+        m_process.waitForStarted(5000);
+        runTool(toolPath(QStringLiteral("x_selection_owner")), {"_NET_WM_CM_S0", "--wait", "10"});
+    }
+    ~Compositor()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000))
+            m_process.kill();
+        m_process.waitForFinished(2000);
+        (void)QTest::qWaitFor([] { return !compositorRuns(); }, 5000);
+    }
+
+private:
+    QProcess m_process;
+};
+
+QImage loadSnap(AppSession &session, int index, QString *kind)
+{
+    const QJsonObject entry = session.index().at(index).toObject();
+    *kind = entry.value("kind").toString();
+    const QString png = session.snapsFolder() + QLatin1Char('/') + entry.value("file").toString();
+    QImage image;
+    (void)QTest::qWaitFor([&] { return image.load(png); }, 5000);
+    return image;
+}
+
+bool sameColour(const QImage &image, QPoint at, const QColor &colour)
+{
+    return image.pixelColor(at).rgb() == colour.rgb();
+}
+
+} // namespace
+
+class TestSelectionEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Compositor> m_compositor;
+
+    // Starts the app; with the pointer parked where no test window lies.
+    bool startApp(AppSession &session)
+    {
+        xdotool({"mousemove", "1800", "900"});
+        return session.start();
+    }
+
+private Q_SLOTS:
+    void initTestCase_data()
+    {
+        QTest::addColumn<bool>("compositing");
+        QTest::newRow("plain X server") << false;
+        QTest::newRow("compositing manager") << true;
+    }
+
+    void initTestCase()
+    {
+        if (AppSession::binary().isEmpty() || qEnvironmentVariable("VELKIN_TEST_TOOLS").isEmpty())
+            QSKIP("VELKIN_SNAP_BINARY or VELKIN_TEST_TOOLS is not set");
+        if (!runTool(QStringLiteral("xdotool"), {"version"}))
+            QSKIP("xdotool is not installed");
+    }
+
+    void init()
+    {
+        QFETCH_GLOBAL(bool, compositing);
+        if (compositing && !m_compositor)
+            m_compositor = std::make_unique<Compositor>();
+        if (!compositing)
+            m_compositor.reset();
+        QCOMPARE(compositorRuns(), compositing);
+    }
+
+    void cleanupTestCase() { m_compositor.reset(); }
+
+    void dragGivesTheAreaAsTheScreenShowsIt()
+    {
+        PatternWindowProcess pattern({"--rect", "200,150,400,300", "--frameless"});
+        QVERIFY(pattern.ready());
+        AppSession session(true);
+        QVERIFY(startApp(session));
+
+        QCOMPARE(session.run({"capture", "area"}), 0);
+        QVERIFY(waitForOverlays(1));
+        // Up and to the left: the rectangle is normalised.
+        QVERIFY(drag({450, 350}, {250, 200}));
+        QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), 1, 10000);
+        QVERIFY(waitForOverlays(0));
+
+        QString kind;
+        const QImage image = loadSnap(session, 0, &kind);
+        QCOMPARE(kind, QStringLiteral("area"));
+        QCOMPARE(image.size(), QSize(200, 150));
+        // The pattern's quadrants meet at (400, 300) on screen: (150, 100) here.
+        // Exact colours: nothing of the dimming is left in the image.
+        QVERIFY(sameColour(image, {0, 0}, red));
+        QVERIFY(sameColour(image, {149, 99}, red));
+        QVERIFY(sameColour(image, {150, 0}, green));
+        QVERIFY(sameColour(image, {199, 149}, blue));
+        QVERIFY(sameColour(image, {0, 149}, yellow));
+    }
+
+    void clickGivesTheWholeWindowWithItsFrame()
+    {
+        PatternWindowProcess target({"--rect", "300,200,400,300", "--title", "target"});
+        QVERIFY(target.ready());
+        // Covers the target's bottom-right corner.
+        PatternWindowProcess cover({"--rect", "600,420,300,200", "--solid", "#00ffff", "--frameless"});
+        QVERIFY(cover.ready());
+        const QRect frame = frameOf(target.windowId());
+        QVERIFY(frame.isValid());
+        QVERIFY(frame.width() > 400 && frame.height() > 300); // openbox decorates it
+
+        AppSession session(true);
+        QVERIFY(startApp(session));
+        QCOMPARE(session.run({"capture", "window"}), 0);
+        QVERIFY(waitForOverlays(1));
+        QVERIFY(xdotool({"mousemove", "380", "300", "sleep", "0.2", "click", "1"}));
+        QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), 1, 10000);
+
+        QString kind;
+        const QImage image = loadSnap(session, 0, &kind);
+        QCOMPARE(kind, QStringLiteral("window"));
+        QCOMPARE(image.size(), frame.size());
+        // The covered corner shows the target's own blue, not the cover.
+        const QPoint coveredCorner = QPoint(690, 490) - frame.topLeft();
+        QVERIFY(sameColour(image, coveredCorner, blue));
+        const QPoint redQuadrant = QPoint(320, 220) - frame.topLeft();
+        QVERIFY(sameColour(image, redQuadrant, red));
+    }
+
+    void escapeCancelsWithoutSnap()
+    {
+        AppSession session(true);
+        QVERIFY(startApp(session));
+        for (const char *mode : {"area", "window"}) {
+            QCOMPARE(session.run({"capture", mode}), 0);
+            QVERIFY(waitForOverlays(1));
+            QVERIFY(xdotool({"key", "Escape"}));
+            QVERIFY(waitForOverlays(0));
+        }
+        // Nobody listens any more: a drag is just a drag.
+        QVERIFY(drag({300, 300}, {500, 500}));
+        QTest::qWait(800);
+        QVERIFY(session.index().isEmpty());
+        QCOMPARE(session.app().state(), QProcess::Running);
+    }
+
+    void secondAreaRequestReplacesTheFirst()
+    {
+        AppSession session(true);
+        QVERIFY(startApp(session));
+        QCOMPARE(session.run({"capture", "area"}), 0);
+        QVERIFY(waitForOverlays(1));
+        QCOMPARE(session.run({"capture", "area"}), 0);
+        QTest::qWait(500);
+        QVERIFY(waitForOverlays(1));
+
+        QVERIFY(drag({100, 100}, {300, 250}));
+        QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), 1, 10000);
+        QVERIFY(waitForOverlays(0));
+        QVERIFY(drag({100, 100}, {300, 250}));
+        QTest::qWait(800);
+        QCOMPARE(session.index().size(), 1);
+    }
+
+    void screenCaptureRemovesTheOverlay()
+    {
+        PatternWindowProcess pattern({"--rect", "200,150,400,300", "--frameless"});
+        QVERIFY(pattern.ready());
+        AppSession session(true);
+        QVERIFY(startApp(session));
+        QCOMPARE(session.run({"capture", "area"}), 0);
+        QVERIFY(waitForOverlays(1));
+
+        QCOMPARE(session.run({"capture", "screen"}), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), 1, 10000);
+        QVERIFY(waitForOverlays(0));
+        QString kind;
+        const QImage image = loadSnap(session, 0, &kind);
+        QCOMPARE(kind, QStringLiteral("fullScreen"));
+        QCOMPARE(image.size(), QSize(1920, 1080));
+        // Neither the dimming nor the hint made it into the image.
+        QVERIFY(sameColour(image, {300, 225}, red));
+        QVERIFY(sameColour(image, {500, 375}, blue));
+        QCOMPARE(image.pixelColor(960, 36).rgb(), image.pixelColor(960, 700).rgb());
+
+        // And it no longer takes drags.
+        QVERIFY(drag({700, 300}, {900, 500}));
+        QTest::qWait(800);
+        QCOMPARE(session.index().size(), 1);
+    }
+
+    void atScale2PixelsAreTwiceThePoints()
+    {
+        PatternWindowProcess pattern({"--rect", "200,150,400,300", "--frameless"});
+        QVERIFY(pattern.ready());
+        AppSession session(true);
+        session.setEnvironmentVariable(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+        QVERIFY(startApp(session));
+
+        // xdotool speaks device pixels: 200 x 150 of them are 100 x 75 points.
+        QCOMPARE(session.run({"capture", "area"}), 0);
+        QVERIFY(waitForOverlays(1));
+        QVERIFY(drag({250, 200}, {450, 350}));
+        QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), 1, 10000);
+        QString kind;
+        QImage image = loadSnap(session, 0, &kind);
+        QCOMPARE(kind, QStringLiteral("area"));
+        QCOMPARE(image.size(), QSize(200, 150));
+        QVERIFY(sameColour(image, {0, 0}, red));
+        QVERIFY(sameColour(image, {199, 149}, blue));
+        QVERIFY(waitForOverlays(0));
+
+        // A window keeps its full pixel size.
+        PatternWindowProcess framed({"--rect", "900,300,300,200", "--title", "framed"});
+        QVERIFY(framed.ready());
+        const QRect frame = frameOf(framed.windowId());
+        QCOMPARE(session.run({"capture", "window"}), 0);
+        QVERIFY(waitForOverlays(1));
+        QVERIFY(xdotool({"mousemove", "1000", "400", "sleep", "0.2", "click", "1"}));
+        QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), 2, 10000);
+        image = loadSnap(session, 1, &kind);
+        QCOMPARE(kind, QStringLiteral("window"));
+        QCOMPARE(image.size(), frame.size());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSelectionEndToEnd)
+#include "test_selection_e2e.moc"
