@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/command_line.h"
+#include "shortcuts/hotkey_manager.h"
 
 #include <QObject>
 #include <QPointer>
@@ -21,11 +22,13 @@ class AppDelegate : public QObject
     Q_OBJECT
 
 public:
-    AppDelegate(
-        SnapStore::Dependencies storeDependencies, AppState::CaptureFactory captureFactory, QObject *parent = nullptr);
+    // `hotkeyBackend` is not owned and must outlive the delegate; nullptr: no global hot keys.
+    AppDelegate(SnapStore::Dependencies storeDependencies, AppState::CaptureFactory captureFactory,
+        QObject *parent = nullptr, HotkeyBackend *hotkeyBackend = nullptr);
     ~AppDelegate() override;
 
     AppState *appState() const { return m_appState.get(); }
+    HotkeyManager *hotkeys() const { return m_hotkeys.get(); }
 
     // The launch wiring; runs once, after the event loop has started.
     void start();
@@ -39,8 +42,10 @@ public:
 
 private:
     SimplePanel *panel();
+    void runHotkeyAction(HotkeyManager::Action action);
 
     std::unique_ptr<AppState> m_appState;
+    std::unique_ptr<HotkeyManager> m_hotkeys;
     QSystemTrayIcon *m_trayIcon = nullptr;
     QPointer<SimplePanel> m_panel;
     bool m_started = false;

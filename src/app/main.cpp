@@ -14,6 +14,7 @@
 #include "platform/syslog_sink.h"
 #include "platform/text_recognizer.h"
 #include "platform/window_source.h"
+#include "platform/x11/x11_hotkey_backend.h"
 #include "platform/x11/x11_screen_capture.h"
 #include "ui/own_window_hider.h"
 
@@ -127,11 +128,16 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
         capture = std::make_unique<UnavailableCapture>();
     }
 
+    std::unique_ptr<X11HotkeyBackend> hotkeyBackend = X11HotkeyBackend::create();
+    if (!hotkeyBackend)
+        logLine(QStringLiteral("VelkinSnap: global hot keys unavailable: cannot connect to the X server"));
+
     SnapStore::Dependencies storeDependencies {&settings, SnapStore::defaultSnapsFolder(), &recognizer, &editors};
     CaptureManager::Dependencies captureDependencies {&screens, capture.get(), &windows, nullptr, &editors};
-    AppDelegate delegate(storeDependencies, [captureDependencies](AppState *state) {
-        return std::make_unique<CaptureManager>(state, captureDependencies);
-    });
+    AppDelegate delegate(
+        storeDependencies,
+        [captureDependencies](AppState *state) { return std::make_unique<CaptureManager>(state, captureDependencies); },
+        nullptr, hotkeyBackend.get());
 
     InstanceServer server([&delegate](const QString &message) {
         const auto command = commandForInstanceMessage(message);
