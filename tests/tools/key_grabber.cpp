@@ -70,7 +70,13 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "key_grabber: cannot read %s\n", argv[argc - 1]);
         return 2;
     }
+    // Xvfb now and then refuses a connection that follows a closed one at once.
     xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    for (int attempt = 0; attempt < 20 && xcb_connection_has_error(connection); ++attempt) {
+        xcb_disconnect(connection);
+        usleep(50000);
+        connection = xcb_connect(nullptr, nullptr);
+    }
     if (xcb_connection_has_error(connection))
         return 1;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;

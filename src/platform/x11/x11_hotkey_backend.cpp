@@ -157,7 +157,10 @@ int X11HotkeyBackend::grab(quint32 keysym, quint16 modifiers, std::vector<quint8
     }
     // Checking the grabs read the connection; key presses that came with the
     // replies wait in xcb's queue, where the socket notifier cannot see them.
-    QMetaObject::invokeMethod(this, &X11HotkeyBackend::processEvents, Qt::QueuedConnection);
+    if (!m_drainQueued) {
+        m_drainQueued = true;
+        QMetaObject::invokeMethod(this, &X11HotkeyBackend::processEvents, Qt::QueuedConnection);
+    }
     return status;
 }
 
@@ -212,6 +215,7 @@ void X11HotkeyBackend::regrabAll()
 
 void X11HotkeyBackend::processEvents()
 {
+    m_drainQueued = false;
     bool mappingChanged = false;
     while (xcb_generic_event_t *raw = xcb_poll_for_event(m_connection)) {
         XcbReply<xcb_generic_event_t> event(raw);
@@ -252,7 +256,7 @@ void X11HotkeyBackend::processEvents()
         regrabAll();
     }
     xcb_flush(m_connection);
-    if (xcb_connection_has_error(m_connection)) {
+    if (xcb_connection_has_error(m_connection) && m_notifier->isEnabled()) {
         logLine(QStringLiteral("VelkinSnap: hotkey connection to the X server failed"));
         m_notifier->setEnabled(false);
     }

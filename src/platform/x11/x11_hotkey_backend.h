@@ -69,6 +69,7 @@ private:
     PressedCallback m_pressed;
     std::map<Ref, Grab> m_grabs;
     Ref m_nextRef = 1;
+    bool m_drainQueued = false;
 };
 
 } // namespace velkin
