@@ -3,16 +3,43 @@
 #include "platform/x11/x11_hotkey_backend.h"
 #include "shortcuts/hotkey_manager.h"
 #include "shortcuts/hotkey_wiring.h"
+#include "shortcuts/key_codes.h"
 #include "shortcuts/shortcut_store.h"
 
 #include <QDeadlineTimer>
+#include <QKeyEvent>
 #include <QScopeGuard>
 #include <QTest>
+#include <QWindow>
 
 #include <functional>
 
 using namespace velkin;
 using Action = HotkeyManager::Action;
+
+namespace {
+
+// A focused window that keeps what the last key press says about its key.
+class KeyCatcher : public QWindow
+{
+public:
+    QString label;
+    std::optional<quint32> keyCode;
+    int presses = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        // Modifier keys pressed on their own are not what the tests send.
+        if (event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control || event->key() == Qt::Key_Alt)
+            return;
+        label = ShortcutStore::keyLabelForEvent(*event);
+        keyCode = keyCodeForEvent(*event);
+        ++presses;
+    }
+};
+
+} // namespace
 
 // The hot keys on the X server of the test display, pressed through XTEST,
 // with the store and the manager wired as the app wires them.
@@ -172,6 +199,47 @@ private Q_SLOTS:
         QVERIFY(pressAndExpect("alt+shift+3", Action::fullScreen));
     }
 
+    // Qt's key events on X11 carry the keysym with the modifiers applied; the
+    // label and the key code must still be those of the key itself.
+    void keyEventsOfTheServer_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("keyCode"); // -1: outside the table
+        const auto row = [](const char *name, const char *keys, const char *label, int keyCode) {
+            QTest::newRow(name) << QString::fromUtf8(keys) << QString::fromUtf8(label) << keyCode;
+        };
+        row("4", "4", "4", 21);
+        row("shift 4", "shift+4", "4", 21);
+        row("a", "a", "A", 0);
+        row("shift a", "shift+a", "A", 0);
+        row("shift slash", "shift+slash", "/", 44);
+        row("ctrl bracket", "ctrl+bracketleft", "[", 33);
+        row("return", "Return", "↩", 36);
+        row("shift tab", "shift+Tab", "⇥", 48);
+        row("F12", "F12", "F12", 111);
+        row("page up", "Prior", "⇞", 116);
+        row("escape", "Escape", "?", 53);
+        row("insert, outside the table", "Insert", "?", -1);
+    }
+
+    void keyEventsOfTheServer()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, label);
+        QFETCH(int, keyCode);
+
+        KeyCatcher window;
+        window.setGeometry(100, 100, 200, 120);
+        window.show();
+        window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(pressKeys(keys));
+        QVERIFY(waitUntil([&window] { return window.presses > 0; }));
+        QCOMPARE(window.label, label);
+        QCOMPARE(window.keyCode ? int(*window.keyCode) : -1, keyCode);
+    }
+
     void keyboardLayoutChangeMovesTheGrab()
     {
         // On a French layout the A key sits where Q is on a US one.
@@ -184,5 +252,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestX11Hotkeys)
+QTEST_MAIN(TestX11Hotkeys)
 #include "test_x11_hotkeys.moc"
