@@ -239,47 +239,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("label");
 
+        const auto row = [](const char *name, int qtKey, int modifiers, quint32 keysym, const char *text,
+                             const char *label) {
+            QTest::newRow(name) << qtKey << modifiers << keysym << QString::fromUtf8(text) << QString::fromUtf8(label);
+        };
         const int shift = Qt::ShiftModifier;
-        QTest::newRow("a") << int(Qt::Key_A) << 0 << 0x61u << "a"
-                           << "A";
-        QTest::newRow("shift a") << int(Qt::Key_A) << shift << 0x41u << "A"
-                                 << "A";
-        QTest::newRow("a with caps lock") << int(Qt::Key_A) << 0 << 0x41u << "A"
-                                          << "A";
-        QTest::newRow("shift 4 is 4, not $") << int(Qt::Key_Dollar) << shift << 0x24u << "$"
-                                             << "4";
-        QTest::newRow("shift slash") << int(Qt::Key_Question) << shift << 0x3fu << "?"
-                                     << "/";
-        QTest::newRow("control option 3") << int(Qt::Key_3) << int(Qt::ControlModifier | Qt::AltModifier) << 0x33u << ""
-                                          << "3";
-        QTest::newRow("return") << int(Qt::Key_Return) << 0 << 0xff0du << "\r"
-                                << "↩";
-        QTest::newRow("shift tab") << int(Qt::Key_Backtab) << shift << 0xfe20u << ""
-                                   << "⇥";
-        QTest::newRow("space") << int(Qt::Key_Space) << 0 << 0x20u << " "
-                               << "Space";
-        QTest::newRow("backspace") << int(Qt::Key_Backspace) << 0 << 0xff08u << "\b"
-                                   << "⌫";
-        QTest::newRow("forward delete") << int(Qt::Key_Delete) << 0 << 0xffffu << ""
-                                        << "⌦";
-        QTest::newRow("page down") << int(Qt::Key_PageDown) << 0 << 0xff56u << ""
-                                   << "⇟";
-        QTest::newRow("left arrow") << int(Qt::Key_Left) << 0 << 0xff51u << ""
-                                    << "←";
-        QTest::newRow("F1") << int(Qt::Key_F1) << 0 << 0xffbeu << ""
-                            << "F1";
-        QTest::newRow("F12") << int(Qt::Key_F12) << 0 << 0xffc9u << ""
-                             << "F12";
-        QTest::newRow("escape has no characters") << int(Qt::Key_Escape) << 0 << 0xff1bu << "\x1b"
-                                                  << "?";
-        QTest::newRow("print key, outside the table") << int(Qt::Key_Print) << 0 << 0xff61u << ""
-                                                      << "?";
-        QTest::newRow("u umlaut, outside the table") << int(Qt::Key_Udiaeresis) << 0 << 0xfcu << "ü"
-                                                     << "Ü";
-        QTest::newRow("sharp s upper-cases to two letters") << int(Qt::Key_ssharp) << 0 << 0xdfu << "ß"
-                                                            << "SS";
-        QTest::newRow("no keysym from the platform") << int(Qt::Key_B) << 0 << 0u << "b"
-                                                     << "B";
+        const int controlOption = Qt::ControlModifier | Qt::AltModifier;
+        row("a", Qt::Key_A, 0, 0x61, "a", "A");
+        row("shift a", Qt::Key_A, shift, 0x41, "A", "A");
+        row("a with caps lock", Qt::Key_A, 0, 0x41, "A", "A");
+        row("shift 4 is 4, not $", Qt::Key_Dollar, shift, 0x24, "$", "4");
+        row("shift slash", Qt::Key_Question, shift, 0x3f, "?", "/");
+        row("control option 3", Qt::Key_3, controlOption, 0x33, "", "3");
+        row("return", Qt::Key_Return, 0, 0xff0d, "\r", "↩");
+        row("shift tab", Qt::Key_Backtab, shift, 0xfe20, "", "⇥");
+        row("space", Qt::Key_Space, 0, 0x20, " ", "Space");
+        row("backspace", Qt::Key_Backspace, 0, 0xff08, "\b", "⌫");
+        row("forward delete", Qt::Key_Delete, 0, 0xffff, "", "⌦");
+        row("page down", Qt::Key_PageDown, 0, 0xff56, "", "⇟");
+        row("left arrow", Qt::Key_Left, 0, 0xff51, "", "←");
+        row("F1", Qt::Key_F1, 0, 0xffbe, "", "F1");
+        row("F12", Qt::Key_F12, 0, 0xffc9, "", "F12");
+        row("escape has no characters", Qt::Key_Escape, 0, 0xff1b, "\x1b", "?");
+        row("print key, outside the table", Qt::Key_Print, 0, 0xff61, "", "?");
+        row("u umlaut, outside the table", Qt::Key_Udiaeresis, 0, 0xfc, "ü", "Ü");
+        row("sharp s upper-cases to two letters", Qt::Key_ssharp, 0, 0xdf, "ß", "SS");
+        row("no keysym from the platform", Qt::Key_B, 0, 0, "b", "B");
     }
 
     void keyLabelForEvent()
