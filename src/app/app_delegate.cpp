@@ -13,12 +13,18 @@
 
 namespace velkin {
 
-AppDelegate::AppDelegate(SnapStore::Dependencies storeDependencies, AppState::CaptureFactory captureFactory,
-    QObject *parent, HotkeyBackend *hotkeyBackend)
+AppDelegate::AppDelegate(
+    SnapStore::Dependencies storeDependencies, AppState::CaptureFactory captureFactory, QObject *parent)
     : QObject(parent)
     , m_appState(std::make_unique<AppState>(std::move(storeDependencies), std::move(captureFactory)))
-    , m_hotkeys(std::make_unique<HotkeyManager>(hotkeyBackend))
+    , m_hotkeys(std::make_unique<HotkeyManager>(nullptr))
 {
+}
+
+void AppDelegate::setHotkeyBackend(std::unique_ptr<HotkeyBackend> backend)
+{
+    m_hotkeyBackend = std::move(backend);
+    m_hotkeys->setBackend(m_hotkeyBackend.get());
 }
 
 AppDelegate::~AppDelegate()

@@ -22,13 +22,14 @@ class AppDelegate : public QObject
     Q_OBJECT
 
 public:
-    // `hotkeyBackend` is not owned and must outlive the delegate; nullptr: no global hot keys.
-    AppDelegate(SnapStore::Dependencies storeDependencies, AppState::CaptureFactory captureFactory,
-        QObject *parent = nullptr, HotkeyBackend *hotkeyBackend = nullptr);
+    AppDelegate(
+        SnapStore::Dependencies storeDependencies, AppState::CaptureFactory captureFactory, QObject *parent = nullptr);
     ~AppDelegate() override;
 
     AppState *appState() const { return m_appState.get(); }
     HotkeyManager *hotkeys() const { return m_hotkeys.get(); }
+    // The system's global hot keys; set before start() (none set: no hot keys).
+    void setHotkeyBackend(std::unique_ptr<HotkeyBackend> backend);
 
     // The launch wiring; runs once, after the event loop has started.
     void start();
@@ -45,6 +46,7 @@ private:
     void runHotkeyAction(HotkeyManager::Action action);
 
     std::unique_ptr<AppState> m_appState;
+    std::unique_ptr<HotkeyBackend> m_hotkeyBackend; // outlives m_hotkeys
     std::unique_ptr<HotkeyManager> m_hotkeys;
     QSystemTrayIcon *m_trayIcon = nullptr;
     QPointer<SimplePanel> m_panel;

@@ -128,16 +128,16 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
         capture = std::make_unique<UnavailableCapture>();
     }
 
+    SnapStore::Dependencies storeDependencies {&settings, SnapStore::defaultSnapsFolder(), &recognizer, &editors};
+    CaptureManager::Dependencies captureDependencies {&screens, capture.get(), &windows, nullptr, &editors};
+    AppDelegate delegate(storeDependencies, [captureDependencies](AppState *state) {
+        return std::make_unique<CaptureManager>(state, captureDependencies);
+    });
+
     std::unique_ptr<X11HotkeyBackend> hotkeyBackend = X11HotkeyBackend::create();
     if (!hotkeyBackend)
         logLine(QStringLiteral("VelkinSnap: global hot keys unavailable: cannot connect to the X server"));
-
-    SnapStore::Dependencies storeDependencies {&settings, SnapStore::defaultSnapsFolder(), &recognizer, &editors};
-    CaptureManager::Dependencies captureDependencies {&screens, capture.get(), &windows, nullptr, &editors};
-    AppDelegate delegate(
-        storeDependencies,
-        [captureDependencies](AppState *state) { return std::make_unique<CaptureManager>(state, captureDependencies); },
-        nullptr, hotkeyBackend.get());
+    delegate.setHotkeyBackend(std::move(hotkeyBackend));
 
     InstanceServer server([&delegate](const QString &message) {
         const auto command = commandForInstanceMessage(message);

@@ -42,6 +42,9 @@ public:
     explicit HotkeyManager(HotkeyBackend *backend, QObject *parent = nullptr);
     ~HotkeyManager() override;
 
+    // Only before install().
+    void setBackend(HotkeyBackend *backend) { m_backend = backend; }
+
     // Sets the handler of pressed hot keys and starts listening for them.
     void install(Handler handler);
 
