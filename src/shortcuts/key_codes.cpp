@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 
+#include <array>
+
 namespace velkin {
 
 namespace {
@@ -38,7 +40,7 @@ constexpr quint32 latin(char c)
 }
 
 // clang-format off
-constexpr KeyEntry keyTable[] = {
+constexpr auto keyTable = std::to_array<KeyEntry>({
     {0, latin('a'), latin('A')}, {1, latin('s'), latin('S')}, {2, latin('d'), latin('D')},
     {3, latin('f'), latin('F')}, {4, latin('h'), latin('H')}, {5, latin('g'), latin('G')},
     {6, latin('z'), latin('Z')}, {7, latin('x'), latin('X')}, {8, latin('c'), latin('C')},
@@ -63,7 +65,7 @@ constexpr KeyEntry keyTable[] = {
     {122, Keysym::f1 + 0, 0}, {120, Keysym::f1 + 1, 0}, {99, Keysym::f1 + 2, 0}, {118, Keysym::f1 + 3, 0},
     {96, Keysym::f1 + 4, 0}, {97, Keysym::f1 + 5, 0}, {98, Keysym::f1 + 6, 0}, {100, Keysym::f1 + 7, 0},
     {101, Keysym::f1 + 8, 0}, {109, Keysym::f1 + 9, 0}, {103, Keysym::f1 + 10, 0}, {111, Keysym::f1 + 11, 0},
-};
+});
 // clang-format on
 
 template <typename Predicate> const KeyEntry *findEntry(Predicate matches)
@@ -111,7 +113,7 @@ std::optional<quint32> keyCodeForEvent(const QKeyEvent &event)
 QString textForKeysym(quint32 keysym)
 {
     if ((keysym >= 0x20 && keysym <= 0x7e) || (keysym >= 0xa0 && keysym <= 0xff))
-        return QString(QChar(static_cast<char16_t>(keysym)));
+        return {QChar(static_cast<char16_t>(keysym))};
     // Keysyms of the form 0x01000000 + code point stand for any other character.
     if (keysym >= 0x01000100 && keysym <= 0x0110ffff) {
         const char32_t codePoint = keysym - 0x01000000;
