@@ -18,6 +18,8 @@ packages=(
     libbenchmark-dev libgtest-dev fonts-dejavu-core
     # the tray icon on a desktop without its own theme
     hicolor-icon-theme
+    # setxkbmap: the hot-key tests switch keyboard layouts
+    x11-xkb-utils
 )
 
 missing=()

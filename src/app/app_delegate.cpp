@@ -3,6 +3,7 @@
 #include "app/menu_bar_icon.h"
 #include "app/simple_panel.h"
 #include "capture/capture_manager.h"
+#include "shortcuts/hotkey_wiring.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -16,7 +17,14 @@ AppDelegate::AppDelegate(
     SnapStore::Dependencies storeDependencies, AppState::CaptureFactory captureFactory, QObject *parent)
     : QObject(parent)
     , m_appState(std::make_unique<AppState>(std::move(storeDependencies), std::move(captureFactory)))
+    , m_hotkeys(std::make_unique<HotkeyManager>(nullptr))
 {
+}
+
+void AppDelegate::setHotkeyBackend(std::unique_ptr<HotkeyBackend> backend)
+{
+    m_hotkeyBackend = std::move(backend);
+    m_hotkeys->setBackend(m_hotkeyBackend.get());
 }
 
 AppDelegate::~AppDelegate()
@@ -29,6 +37,12 @@ void AppDelegate::start()
     if (m_started)
         return;
     m_started = true;
+
+    const QPointer<AppDelegate> self(this);
+    wireHotkeys(m_hotkeys.get(), m_appState->shortcuts(), [self](HotkeyManager::Action action) {
+        if (self)
+            self->runHotkeyAction(action);
+    });
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         m_trayIcon = new QSystemTrayIcon(menuBarIcon(), this);
@@ -88,6 +102,22 @@ void AppDelegate::togglePanel()
         m_panel->close();
     else
         showPanel();
+}
+
+void AppDelegate::runHotkeyAction(HotkeyManager::Action action)
+{
+    CaptureManager *capture = m_appState->capture();
+    switch (action) {
+    case HotkeyManager::Action::fullScreen:
+        capture->captureFullScreen();
+        break;
+    case HotkeyManager::Action::area:
+        capture->captureArea();
+        break;
+    case HotkeyManager::Action::window:
+        capture->captureWindow();
+        break;
+    }
 }
 
 bool AppDelegate::perform(Command::Kind command)

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/command_line.h"
+#include "shortcuts/hotkey_manager.h"
 
 #include <QObject>
 #include <QPointer>
@@ -26,6 +27,9 @@ public:
     ~AppDelegate() override;
 
     AppState *appState() const { return m_appState.get(); }
+    HotkeyManager *hotkeys() const { return m_hotkeys.get(); }
+    // The system's global hot keys; set before start() (none set: no hot keys).
+    void setHotkeyBackend(std::unique_ptr<HotkeyBackend> backend);
 
     // The launch wiring; runs once, after the event loop has started.
     void start();
@@ -39,8 +43,11 @@ public:
 
 private:
     SimplePanel *panel();
+    void runHotkeyAction(HotkeyManager::Action action);
 
     std::unique_ptr<AppState> m_appState;
+    std::unique_ptr<HotkeyBackend> m_hotkeyBackend; // outlives m_hotkeys
+    std::unique_ptr<HotkeyManager> m_hotkeys;
     QSystemTrayIcon *m_trayIcon = nullptr;
     QPointer<SimplePanel> m_panel;
     bool m_started = false;

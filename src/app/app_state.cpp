@@ -6,7 +6,8 @@ namespace velkin {
 
 AppState::AppState(SnapStore::Dependencies storeDependencies, CaptureFactory captureFactory, QObject *parent)
     : QObject(parent)
-    , m_store(std::make_unique<SnapStore>(std::move(storeDependencies)))
+    , m_store(std::make_unique<SnapStore>(storeDependencies))
+    , m_shortcuts(std::make_unique<ShortcutStore>(storeDependencies.settings))
     , m_captureFactory(std::move(captureFactory))
 {
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/snap_store.h"
+#include "shortcuts/shortcut_store.h"
 
 #include <QObject>
 
@@ -28,6 +29,7 @@ public:
     void setScreenPermissionDenied(bool denied);
 
     SnapStore *store() const { return m_store.get(); }
+    ShortcutStore *shortcuts() const { return m_shortcuts.get(); }
     // Created on first use.
     CaptureManager *capture();
 
@@ -39,6 +41,7 @@ Q_SIGNALS:
 private:
     bool m_screenPermissionDenied = false;
     std::unique_ptr<SnapStore> m_store;
+    std::unique_ptr<ShortcutStore> m_shortcuts;
     CaptureFactory m_captureFactory;
     std::unique_ptr<CaptureManager> m_capture;
 };

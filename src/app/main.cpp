@@ -17,6 +17,7 @@
 #include "platform/syslog_sink.h"
 #include "platform/text_recognizer.h"
 #include "platform/window_source.h"
+#include "platform/x11/x11_hotkey_backend.h"
 #include "platform/x11/x11_screen_capture.h"
 #include "platform/x11/xcb_window_property_source.h"
 #include "ui/own_window_hider.h"
@@ -138,6 +139,11 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
     AppDelegate delegate(storeDependencies, [captureDependencies](AppState *state) {
         return std::make_unique<CaptureManager>(state, captureDependencies);
     });
+
+    std::unique_ptr<X11HotkeyBackend> hotkeyBackend = X11HotkeyBackend::create();
+    if (!hotkeyBackend)
+        logLine(QStringLiteral("VelkinSnap: global hot keys unavailable: cannot connect to the X server"));
+    delegate.setHotkeyBackend(std::move(hotkeyBackend));
 
     InstanceServer server([&delegate](const QString &message) {
         const auto command = commandForInstanceMessage(message);

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <functional>
+
+namespace velkin {
+
+// Identifies one global hot key: a four-character signature and a number.
+struct HotkeyId
+{
+    quint32 signature = 0;
+    quint32 number = 0;
+
+    bool operator==(const HotkeyId &other) const = default;
+};
+
+// System-wide hot keys of the desktop session. Keys are given as virtual key
+// codes with a modifier mask in the shortcut encoding (see shortcuts/shortcut.h);
+// the backend translates them for its system. Main thread only.
+class HotkeyBackend
+{
+public:
+    // Handle of one registration; 0 is never a valid one.
+    using Ref = quint64;
+
+    struct Registration
+    {
+        int status = 0; // 0 on success, else the system's error status
+        Ref ref = 0;
+    };
+
+    using PressedCallback = std::function<void(HotkeyId)>;
+
+    virtual ~HotkeyBackend() = default;
+
+    // The one callback that receives the identifier of every pressed hot key,
+    // on the main thread. An empty callback stops delivery.
+    virtual void setPressedCallback(PressedCallback callback) = 0;
+
+    virtual Registration registerHotkey(quint32 keyCode, quint32 carbonModifiers, HotkeyId id) = 0;
+    virtual void unregisterHotkey(Ref ref) = 0;
+};
+
+} // namespace velkin

@@ -1,0 +1,162 @@
+#include "shortcuts/shortcut_store.h"
+
+#include "shortcuts/key_codes.h"
+#include "shortcuts/shortcut_table_format.h"
+
+#include <QKeyEvent>
+#include <QSettings>
+
+namespace velkin {
+
+namespace {
+
+constexpr quint32 optionShift = CarbonModifier::option | CarbonModifier::shift;
+
+} // namespace
+
+ShortcutStore::ShortcutStore(QSettings *settings, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_shortcuts(defaultShortcuts())
+{
+    load();
+}
+
+ShortcutTable ShortcutStore::defaultShortcuts()
+{
+    return {
+        {Action::fullScreen, Shortcut {20, optionShift, QStringLiteral("3")}},
+        {Action::area, Shortcut {21, optionShift, QStringLiteral("4")}},
+        {Action::window, Shortcut {23, optionShift, QStringLiteral("5")}},
+    };
+}
+
+void ShortcutStore::load()
+{
+    if (!m_settings)
+        return;
+    const QVariant stored = m_settings->value(settingsKey);
+    if (stored.typeId() != QMetaType::QByteArray)
+        return;
+    const auto pairs = decodeShortcutPairs(stored.toByteArray());
+    if (!pairs)
+        return;
+    for (auto it = pairs->cbegin(); it != pairs->cend(); ++it) {
+        if (const auto action = HotkeyManager::actionFromRawValue(it.key()))
+            m_shortcuts.insert(*action, it.value());
+    }
+}
+
+Shortcut ShortcutStore::currentShortcut(Action action) const
+{
+    return m_shortcuts.value(action, defaultShortcuts().value(action));
+}
+
+void ShortcutStore::setShortcut(Action action, const Shortcut &shortcut)
+{
+    m_shortcuts.insert(action, shortcut);
+    save();
+    Q_EMIT shortcutsChanged();
+    if (m_onChange)
+        m_onChange();
+}
+
+void ShortcutStore::resetToDefaults()
+{
+    m_shortcuts = defaultShortcuts();
+    save();
+    Q_EMIT shortcutsChanged();
+    if (m_onChange)
+        m_onChange();
+}
+
+void ShortcutStore::save()
+{
+    if (!m_settings)
+        return;
+    QList<std::pair<quint32, Shortcut>> pairs;
+    for (auto it = m_shortcuts.cbegin(); it != m_shortcuts.cend(); ++it)
+        pairs.append({HotkeyManager::rawValue(it.key()), it.value()});
+    m_settings->setValue(settingsKey, encodeShortcutPairs(pairs));
+    m_settings->sync();
+}
+
+std::optional<ShortcutStore::Action> ShortcutStore::conflictingAction(
+    quint32 keyCode, quint32 carbonModifiers, Action editing) const
+{
+    for (auto it = m_shortcuts.cbegin(); it != m_shortcuts.cend(); ++it) {
+        if (it.key() == editing)
+            continue;
+        if (it.value().keyCode == keyCode && it.value().carbonModifiers == carbonModifiers)
+            return it.key();
+    }
+    return std::nullopt;
+}
+
+QString ShortcutStore::displayLabel(const Shortcut &shortcut)
+{
+    return modifierSymbols(shortcut.carbonModifiers) + shortcut.keyLabel;
+}
+
+QString ShortcutStore::modifierSymbols(quint32 carbonModifiers)
+{
+    QString symbols;
+    if (carbonModifiers & CarbonModifier::control)
+        symbols += QChar(0x2303);
+    if (carbonModifiers & CarbonModifier::option)
+        symbols += QChar(0x2325);
+    if (carbonModifiers & CarbonModifier::shift)
+        symbols += QChar(0x21E7);
+    if (carbonModifiers & CarbonModifier::command)
+        symbols += QChar(0x2318);
+    return symbols;
+}
+
+const QHash<quint32, QString> &ShortcutStore::specialKeyLabels()
+{
+    static const QHash<quint32, QString> labels {
+        {49, QStringLiteral("Space")},
+        {36, QString(QChar(0x21A9))},
+        {48, QString(QChar(0x21E5))},
+        {51, QString(QChar(0x232B))},
+        {117, QString(QChar(0x2326))},
+        {115, QString(QChar(0x2196))},
+        {119, QString(QChar(0x2198))},
+        {116, QString(QChar(0x21DE))},
+        {121, QString(QChar(0x21DF))},
+        {123, QString(QChar(0x2190))},
+        {124, QString(QChar(0x2192))},
+        {126, QString(QChar(0x2191))},
+        {125, QString(QChar(0x2193))},
+        {122, QStringLiteral("F1")},
+        {120, QStringLiteral("F2")},
+        {99, QStringLiteral("F3")},
+        {118, QStringLiteral("F4")},
+        {96, QStringLiteral("F5")},
+        {97, QStringLiteral("F6")},
+        {98, QStringLiteral("F7")},
+        {100, QStringLiteral("F8")},
+        {101, QStringLiteral("F9")},
+        {109, QStringLiteral("F10")},
+        {103, QStringLiteral("F11")},
+        {111, QStringLiteral("F12")},
+    };
+    return labels;
+}
+
+QString ShortcutStore::keyLabelForEvent(const QKeyEvent &event)
+{
+    const std::optional<quint32> keyCode = keyCodeForEvent(event);
+    if (keyCode) {
+        const auto special = specialKeyLabels().constFind(*keyCode);
+        if (special != specialKeyLabels().cend())
+            return *special;
+    }
+    // The key's character without modifiers: what the key gives unshifted, so
+    // Shift-4 reads "4"; a key outside the table has only its own keysym.
+    const quint32 keysym = keyCode ? keysymForKeyCode(*keyCode).value_or(0) : keysymForEvent(event);
+    const QString label = textForKeysym(keysym).toUpper();
+    return label.isEmpty() ? QStringLiteral("?") : label;
+}
+
+} // namespace velkin

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "shortcuts/hotkey_manager.h"
+#include "shortcuts/shortcut.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QKeyEvent;
+class QSettings;
+
+namespace velkin {
+
+// The current shortcut of each capture action, kept in the user's settings.
+// Main thread only.
+class ShortcutStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Action = HotkeyManager::Action;
+
+    static inline const QString settingsKey = QStringLiteral("ai.quorvel.velkinsnap.shortcuts");
+
+    // Loads the stored table from `settings` (not owned; nullptr: defaults,
+    // nothing saved). Anything unreadable leaves the defaults in place, and
+    // nothing is written back here.
+    explicit ShortcutStore(QSettings *settings, QObject *parent = nullptr);
+
+    static ShortcutTable defaultShortcuts();
+
+    // Always holds all three actions.
+    const ShortcutTable &shortcuts() const { return m_shortcuts; }
+    Shortcut currentShortcut(Action action) const;
+
+    // Store, save, then notify `onChange`. No validation: the caller checks.
+    void setShortcut(Action action, const Shortcut &shortcut);
+    void resetToDefaults();
+    void save();
+
+    // Another action with the same key and modifiers (labels do not count).
+    std::optional<Action> conflictingAction(quint32 keyCode, quint32 carbonModifiers, Action editing) const;
+
+    // Called after every change made through setShortcut or resetToDefaults,
+    // once saved.
+    void setOnChange(std::function<void()> callback) { m_onChange = std::move(callback); }
+    const std::function<void()> &onChange() const { return m_onChange; }
+    // Called with true while a new shortcut is being recorded and with false
+    // when that ends; the store itself never calls it.
+    void setOnSuspend(std::function<void(bool)> callback) { m_onSuspend = std::move(callback); }
+    const std::function<void(bool)> &onSuspend() const { return m_onSuspend; }
+
+    // The modifier symbols then the key label, e.g. "⌥⇧4".
+    static QString displayLabel(const Shortcut &shortcut);
+    // The symbols of the bits set, always in the order ⌃⌥⇧⌘.
+    static QString modifierSymbols(quint32 carbonModifiers);
+    // Fixed labels of keys whose characters would not do (space, arrows, F-keys...).
+    static const QHash<quint32, QString> &specialKeyLabels();
+    // The label of a pressed key: its fixed label, else its unshifted
+    // character upper-cased, else "?".
+    static QString keyLabelForEvent(const QKeyEvent &event);
+
+Q_SIGNALS:
+    void shortcutsChanged();
+
+private:
+    void load();
+
+    QSettings *m_settings = nullptr;
+    ShortcutTable m_shortcuts;
+    std::function<void()> m_onChange;
+    std::function<void(bool)> m_onSuspend;
+};
+
+} // namespace velkin
