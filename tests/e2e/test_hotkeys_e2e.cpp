@@ -1,6 +1,8 @@
 #include "e2e/app_session.h"
 #include "e2e/key_input.h"
 
+#include <QImage>
+#include <QJsonObject>
 #include <QSettings>
 #include <QTest>
 
@@ -63,6 +65,40 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), 3, captureTimeout);
         }
         QCOMPARE(session.app().state(), QProcess::Running);
+    }
+
+    void areaAndWindowShortcutsOpenTheSelection()
+    {
+        AppSession session(true);
+        QVERIFY(session.start());
+        QVERIFY(waitUntilHeld("alt+shift+4"));
+        QVERIFY(waitUntilHeld("alt+shift+5"));
+        const auto overlayShown = [] {
+            QProcess search;
+            search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Velkin Snap selection$"});
+            return search.waitForFinished(5000) && search.exitCode() == 0;
+        };
+
+        // Window selection: shown, then cancelled with Escape.
+        QVERIFY(pressKeys("alt+shift+5"));
+        QTRY_VERIFY_WITH_TIMEOUT(overlayShown(), captureTimeout);
+        QTest::qWait(250);
+        QVERIFY(pressKeys("Escape"));
+        QTRY_VERIFY_WITH_TIMEOUT(!overlayShown(), captureTimeout);
+
+        // Area selection: a drag becomes an area snap of the dragged size.
+        QVERIFY(pressKeys("alt+shift+4"));
+        QTRY_VERIFY_WITH_TIMEOUT(overlayShown(), captureTimeout);
+        QTest::qWait(250);
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                     {"mousemove", "300", "200", "sleep", "0.1", "mousedown", "1", "sleep", "0.1", "mousemove", "310",
+                         "210", "sleep", "0.05", "mousemove", "420", "290", "sleep", "0.1", "mouseup", "1"}),
+            0);
+        QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), 1, captureTimeout);
+        const QJsonObject entry = session.index().first().toObject();
+        QCOMPARE(entry.value("kind").toString(), QStringLiteral("area"));
+        const QImage image(session.snapsFolder() + QLatin1Char('/') + entry.value("file").toString());
+        QCOMPARE(image.size(), QSize(120, 90));
     }
 
     void storedShortcutReplacesTheDefault()
