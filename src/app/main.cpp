@@ -3,6 +3,7 @@
 
 #include "app/app_delegate.h"
 #include "app/command_line.h"
+#include "app/ocr_command.h"
 #include "capture/capture_manager.h"
 #include "library/editor_handoff.h"
 #include "platform/background_tasks.h"
@@ -14,11 +15,14 @@
 #include "platform/syslog_sink.h"
 #include "platform/text_recognizer.h"
 #include "platform/window_source.h"
+#include "platform/worker_text_recognizer.h"
 #include "platform/x11/x11_screen_capture.h"
 #include "ui/own_window_hider.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QThread>
@@ -98,6 +102,26 @@ int forwardToInstance(int argc, char **argv, Command::Kind kind)
     return *answer == QLatin1String("ok") ? 0 : 1;
 }
 
+WorkerTextRecognizer::Settings recognitionWorker()
+{
+    return WorkerTextRecognizer::Settings {WorkerTextRecognizer::installedWorkerPath(), {}};
+}
+
+// `ocr IMAGE...`: recognition exactly as the app runs it, without a display.
+int runOcr(int argc, char **argv, const QStringList &files)
+{
+    QCoreApplication app(argc, argv);
+    const WorkerTextRecognizer recognizer(recognitionWorker());
+    if (!QFileInfo(recognitionWorker().program).isExecutable()) {
+        printError(QStringLiteral("the text recognition worker is missing: ") + recognitionWorker().program);
+        return 1;
+    }
+    QFile out, err;
+    out.open(stdout, QIODevice::WriteOnly);
+    err.open(stderr, QIODevice::WriteOnly);
+    return runOcrCommand(files, recognizer, &out, &err);
+}
+
 int runInstance(int argc, char **argv, Command::Kind initialCommand)
 {
     QApplication app(argc, argv);
@@ -116,7 +140,13 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
     }
 
     QSettings settings;
-    NoTextRecognizer recognizer;
+    std::unique_ptr<TextRecognizer> recognizer;
+    if (QFileInfo(recognitionWorker().program).isExecutable()) {
+        recognizer = std::make_unique<WorkerTextRecognizer>(recognitionWorker());
+    } else {
+        logLine(QStringLiteral("VelkinSnap: text recognition unavailable: missing ") + recognitionWorker().program);
+        recognizer = std::make_unique<NoTextRecognizer>();
+    }
     NoEditorHandoff editors;
     QtScreenSource screens;
     OwnWindowHider ownWindows;
@@ -127,7 +157,7 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
         capture = std::make_unique<UnavailableCapture>();
     }
 
-    SnapStore::Dependencies storeDependencies {&settings, SnapStore::defaultSnapsFolder(), &recognizer, &editors};
+    SnapStore::Dependencies storeDependencies {&settings, SnapStore::defaultSnapsFolder(), recognizer.get(), &editors};
     CaptureManager::Dependencies captureDependencies {&screens, capture.get(), &windows, nullptr, &editors};
     AppDelegate delegate(storeDependencies, [captureDependencies](AppState *state) {
         return std::make_unique<CaptureManager>(state, captureDependencies);
@@ -181,6 +211,8 @@ int main(int argc, char **argv)
     case Command::Kind::beautify:
         printError(QStringLiteral("beautify is not available in this build"));
         return 2;
+    case Command::Kind::ocr:
+        return runOcr(argc, argv, command.arguments);
     case Command::Kind::launch:
     case Command::Kind::panel: {
         {

@@ -1,0 +1,60 @@
+#include "platform/tesseract_text_recognizer.h"
+
+#include "library/recognized_text.h"
+
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+#include <memory>
+
+namespace velkin {
+
+std::optional<QStringList> TesseractTextRecognizer::recognizeLines(const QImage &image) const
+{
+    const QImage page = prepareForRecognition(image, m_settings.preparation);
+    if (page.isNull())
+        return std::nullopt;
+
+    tesseract::TessBaseAPI api;
+    if (api.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0)
+        return std::nullopt;
+    // One block of rows: the words of a table row, a log line or a label and
+    // its value stay on one line instead of being read column by column.
+    api.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+    api.SetVariable("debug_file", "/dev/null");
+    api.SetImage(page.constBits(), page.width(), page.height(), 1, static_cast<int>(page.bytesPerLine()));
+    // Screens are about 96 dots per inch; the page was enlarged from that.
+    api.SetSourceResolution(96 * recognitionUpscale(image.size(), m_settings.preparation));
+    if (api.Recognize(nullptr) != 0)
+        return std::nullopt;
+
+    QList<RecognizedLine> lines;
+    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    if (!it)
+        return QStringList();
+    RecognizedLine line;
+    do {
+        if (it->Empty(tesseract::RIL_WORD))
+            continue;
+        const std::unique_ptr<char[]> word(it->GetUTF8Text(tesseract::RIL_WORD));
+        if (word)
+            line.append(RecognizedWord {QString::fromUtf8(word.get()), it->Confidence(tesseract::RIL_WORD)});
+        if (it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD)) {
+            lines.append(line);
+            line.clear();
+        }
+    } while (it->Next(tesseract::RIL_WORD));
+    if (!line.isEmpty())
+        lines.append(line);
+    return confidentLines(lines, m_settings.confidence);
+}
+
+std::optional<QString> TesseractTextRecognizer::recognizeText(const QImage &image) const
+{
+    const auto lines = recognizeLines(image);
+    if (!lines)
+        return std::nullopt;
+    return joinRecognizedLines(*lines);
+}
+
+} // namespace velkin
