@@ -23,8 +23,8 @@ struct OcrPreparation
     int fillThickness = 5;
     // Contrast with the background (grey levels) below which a pixel is
     // page, and from which on it is full ink.
-    double faintContrast = 20.0;
-    double fullContrast = 90.0;
+    double faintContrast = 10.0;
+    double fullContrast = 60.0;
     // Scale factor applied after the clean-up, for scale-1 screen fonts;
     // lowered for large captures so the page stays within `maximumMegapixels`.
     int upscale = 3;
