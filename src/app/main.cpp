@@ -111,11 +111,12 @@ WorkerTextRecognizer::Settings recognitionWorker()
 int runOcr(int argc, char **argv, const QStringList &files)
 {
     QCoreApplication app(argc, argv);
-    const WorkerTextRecognizer recognizer(recognitionWorker());
-    if (!QFileInfo(recognitionWorker().program).isExecutable()) {
-        printError(QStringLiteral("the text recognition worker is missing: ") + recognitionWorker().program);
+    const WorkerTextRecognizer::Settings worker = recognitionWorker();
+    if (!QFileInfo(worker.program).isExecutable()) {
+        printError(QStringLiteral("the text recognition worker is missing: ") + worker.program);
         return 1;
     }
+    const WorkerTextRecognizer recognizer(worker);
     QFile out, err;
     out.open(stdout, QIODevice::WriteOnly);
     err.open(stderr, QIODevice::WriteOnly);

@@ -22,6 +22,9 @@ std::optional<QStringList> TesseractTextRecognizer::recognizeLines(const QImage 
     // its value stay on one line instead of being read column by column.
     api.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
     api.SetVariable("debug_file", "/dev/null");
+    // The page is always dark ink on white: reading lines again inverted only
+    // costs time.
+    api.SetVariable("tessedit_do_invert", "0");
     api.SetImage(page.constBits(), page.width(), page.height(), 1, static_cast<int>(page.bytesPerLine()));
     // Screens are about 96 dots per inch; the page was enlarged from that.
     api.SetSourceResolution(96 * recognitionUpscale(image.size(), m_settings.preparation));

@@ -2,11 +2,12 @@
 // NAME.txt for an image without text): character and word error rates over
 // the text samples, text reported on text-free ones, and run times.
 //
-//   ocr_score [--repeat N] FOLDER -- COMMAND [ARG...]
+//   ocr_score [--repeat N] FOLDER -- COMMAND [ARG...] [-- COMMAND [ARG...]]...
 //
-// COMMAND runs once per image (N times with --repeat, for timing) with "{}" in
-// its arguments replaced by the image's path, or the path appended when there
-// is no "{}". Its standard output is the recognised text.
+// Each COMMAND runs once per image (N times with --repeat, for timing; the
+// commands take turns) with "{}" in its arguments replaced by the image's
+// path, or the path appended when there is no "{}". Its standard output is
+// the recognised text.
 
 #include "ocr_scoring.h"
 
@@ -72,6 +73,19 @@ Run runOnce(const QString &program, const QStringList &arguments, const QString 
 
 } // namespace
 
+struct Command
+{
+    QString program;
+    QStringList arguments;
+    ocrscore::Errors total;
+    int textFree = 0;
+    int textFreeWithText = 0;
+    int failures = 0;
+    std::vector<double> times;
+    std::vector<double> timesPerMegapixel;
+    QStringList details;
+};
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -81,18 +95,27 @@ int main(int argc, char **argv)
         repeat = std::max(1, arguments.at(1).toInt());
         arguments = arguments.mid(2);
     }
-    const qsizetype separator = arguments.indexOf(QStringLiteral("--"));
-    if (separator != 1 || arguments.size() < 3) {
-        std::fprintf(stderr, "usage: ocr_score [--repeat N] FOLDER -- COMMAND [ARG...]\n");
+    if (arguments.size() < 3 || arguments.at(1) != QLatin1String("--")) {
+        std::fprintf(stderr, "usage: ocr_score [--repeat N] FOLDER -- COMMAND [ARG...] [-- COMMAND [ARG...]]...\n");
         return 2;
     }
     const QDir folder(arguments.first());
-    const QString program = arguments.at(2);
-    const QStringList programArguments = arguments.mid(3);
+    std::vector<Command> commands;
+    for (const QString &argument : arguments.mid(1)) {
+        if (argument == QLatin1String("--"))
+            commands.emplace_back();
+        else if (commands.back().program.isEmpty())
+            commands.back().program = argument;
+        else
+            commands.back().arguments.append(argument);
+    }
+    for (const Command &command : commands) {
+        if (command.program.isEmpty()) {
+            std::fprintf(stderr, "ocr_score: empty command\n");
+            return 2;
+        }
+    }
 
-    ocrscore::Errors total;
-    int textFree = 0, textFreeWithText = 0, failures = 0;
-    std::vector<double> times, timesPerMegapixel;
     const QStringList images = folder.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
     for (const QString &name : images) {
         const QString image = folder.filePath(name);
@@ -103,42 +126,62 @@ int main(int argc, char **argv)
         const QSize size = QImageReader(image).size();
         const double megapixels = double(size.width()) * size.height() / 1e6;
 
-        Run run;
+        // Commands take turns on each repetition, so that a machine that is
+        // busier at one moment weighs on all of them alike.
+        std::vector<Run> last(commands.size());
         for (int i = 0; i < repeat; ++i) {
-            run = runOnce(program, programArguments, image);
-            if (!run.ok)
-                break;
-            times.push_back(run.seconds);
-            timesPerMegapixel.push_back(run.seconds / megapixels);
+            for (size_t c = 0; c < commands.size(); ++c) {
+                if (i > 0 && !last[c].ok)
+                    continue;
+                last[c] = runOnce(commands[c].program, commands[c].arguments, image);
+                if (last[c].ok) {
+                    commands[c].times.push_back(last[c].seconds);
+                    commands[c].timesPerMegapixel.push_back(last[c].seconds / megapixels);
+                }
+            }
         }
-        if (!run.ok) {
-            ++failures;
-            std::printf("%-28s FAILED\n", qPrintable(name));
-            continue;
+        for (size_t c = 0; c < commands.size(); ++c) {
+            Command &command = commands[c];
+            const Run &run = last[c];
+            char line[512];
+            if (!run.ok) {
+                ++command.failures;
+                std::snprintf(line, sizeof line, "%-28s FAILED", qPrintable(name));
+            } else if (ocrscore::normalized(expected).isEmpty()) {
+                ++command.textFree;
+                const QString found = ocrscore::normalized(run.output).replace(QLatin1Char('\n'), QLatin1Char(' '));
+                if (!found.isEmpty())
+                    ++command.textFreeWithText;
+                std::snprintf(line, sizeof line, "%-28s no text expected: %s", qPrintable(name),
+                    found.isEmpty() ? "none reported"
+                                    : qPrintable(QStringLiteral("reported \"%1\"").arg(found.left(40))));
+            } else {
+                const ocrscore::Errors errors = ocrscore::score(run.output, expected);
+                command.total += errors;
+                std::snprintf(line, sizeof line, "%-28s CER %6.2f%%  WER %6.2f%%  %.2f s", qPrintable(name),
+                    100 * errors.characterErrorRate(), 100 * errors.wordErrorRate(), run.seconds);
+            }
+            command.details.append(QString::fromUtf8(line));
         }
-        if (ocrscore::normalized(expected).isEmpty()) {
-            ++textFree;
-            const QString found = ocrscore::normalized(run.output);
-            if (!found.isEmpty())
-                ++textFreeWithText;
-            std::printf("%-28s no text expected: %s  %.2f s\n", qPrintable(name),
-                found.isEmpty() ? "none reported" : qPrintable(QStringLiteral("reported \"%1\"").arg(found.left(40))),
-                run.seconds);
-            continue;
-        }
-        const ocrscore::Errors errors = ocrscore::score(run.output, expected);
-        total += errors;
-        std::printf("%-28s CER %6.2f%%  WER %6.2f%%  %.2f s\n", qPrintable(name), 100 * errors.characterErrorRate(),
-            100 * errors.wordErrorRate(), run.seconds);
     }
-    std::printf("\ncharacter error rate  %.2f%% (%lld edits / %lld characters)\n", 100 * total.characterErrorRate(),
-        static_cast<long long>(total.characterEdits), static_cast<long long>(total.characters));
-    std::printf("word error rate       %.2f%% (%lld edits / %lld words)\n", 100 * total.wordErrorRate(),
-        static_cast<long long>(total.wordEdits), static_cast<long long>(total.words));
-    std::printf("text-free images with text reported: %d of %d\n", textFreeWithText, textFree);
-    std::printf("median time per image %.3f s, per megapixel %.3f s (%zu runs)\n", median(times),
-        median(timesPerMegapixel), times.size());
-    if (failures)
-        std::printf("failed runs: %d\n", failures);
+
+    int failures = 0;
+    for (const Command &command : commands) {
+        std::printf("== %s %s\n", qPrintable(command.program), qPrintable(command.arguments.join(QLatin1Char(' '))));
+        for (const QString &line : command.details)
+            std::printf("%s\n", qPrintable(line));
+        const ocrscore::Errors &total = command.total;
+        std::printf("character error rate  %.2f%% (%lld edits / %lld characters)\n", 100 * total.characterErrorRate(),
+            static_cast<long long>(total.characterEdits), static_cast<long long>(total.characters));
+        std::printf("word error rate       %.2f%% (%lld edits / %lld words)\n", 100 * total.wordErrorRate(),
+            static_cast<long long>(total.wordEdits), static_cast<long long>(total.words));
+        std::printf("text-free images with text reported: %d of %d\n", command.textFreeWithText, command.textFree);
+        std::printf("median time per image %.3f s, per megapixel %.3f s (%zu runs)\n", median(command.times),
+            median(command.timesPerMegapixel), command.times.size());
+        if (command.failures)
+            std::printf("failed images: %d\n", command.failures);
+        std::printf("\n");
+        failures += command.failures;
+    }
     return failures ? 1 : 0;
 }
