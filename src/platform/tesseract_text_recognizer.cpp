@@ -5,15 +5,46 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace velkin {
 
+namespace {
+
+constexpr int pageMargin = 24;
+
+QRect inkBounds(const QImage &page)
+{
+    int left = page.width(), right = -1, top = page.height(), bottom = -1;
+    for (int y = 0; y < page.height(); ++y) {
+        const uchar *line = page.constScanLine(y);
+        for (int x = 0; x < page.width(); ++x) {
+            if (line[x] < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+} // namespace
+
 std::optional<QStringList> TesseractTextRecognizer::recognizeLines(const QImage &image) const
 {
-    const QImage page = prepareForRecognition(image, m_settings.preparation);
-    if (page.isNull())
+    const QImage prepared = prepareForRecognition(image, m_settings.preparation);
+    if (prepared.isNull())
         return std::nullopt;
+    // Only the part with ink is worth the engine's time; a page without ink
+    // has no text at all.
+    const QRect inked = inkBounds(prepared);
+    if (inked.isEmpty())
+        return QStringList();
+    const QImage page
+        = prepared.copy(inked.adjusted(-pageMargin, -pageMargin, pageMargin, pageMargin).intersected(prepared.rect()));
 
     tesseract::TessBaseAPI api;
     if (api.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0)

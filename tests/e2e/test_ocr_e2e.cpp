@@ -17,8 +17,8 @@ private Q_SLOTS:
 
     void capturedTextReachesTheIndex()
     {
-        PatternWindowProcess dialog({"--rect", "300,200,420,170", "--frameless", "--image",
-            QStringLiteral(VELKIN_OCR_SAMPLES "/dialog.png")});
+        PatternWindowProcess dialog(
+            {"--rect", "300,200,420,170", "--frameless", "--image", QStringLiteral(VELKIN_OCR_SAMPLES "/dialog.png")});
         QVERIFY(dialog.ready());
         AppSession session(true);
         QVERIFY(session.start());
