@@ -169,6 +169,92 @@ std::vector<int16_t> nearestFillGrey(const QImage &grey, const Grid &grid, const
     return background;
 }
 
+// Rules, frames and grids (table lines, the borders of fields and buttons,
+// separators) are drawn the same way as strokes, but the recogniser takes a
+// frame around a word for letters. Every connected shape of ink that holds a
+// straight horizontal or vertical run of `length` pixels is erased, with the
+// pixel around it: letters never hold such runs, frames and grids always do.
+void eraseRules(QImage &ink, const Grid &grid, int length)
+{
+    std::vector<uint8_t> dark(grid.size(), 0);
+    for (int y = 0; y < grid.height; ++y) {
+        const uchar *line = ink.constScanLine(y);
+        for (int x = 0; x < grid.width; ++x)
+            dark[grid.index(x, y)] = line[x] < 128;
+    }
+    std::vector<uint8_t> rule(grid.size(), 0);
+    for (int y = 0; y < grid.height; ++y) {
+        int run = 0;
+        for (int x = 0; x <= grid.width; ++x) {
+            if (x < grid.width && dark[grid.index(x, y)]) {
+                ++run;
+                continue;
+            }
+            if (run >= length) {
+                for (int k = x - run; k < x; ++k)
+                    rule[grid.index(k, y)] = 1;
+            }
+            run = 0;
+        }
+    }
+    for (int x = 0; x < grid.width; ++x) {
+        int run = 0;
+        for (int y = 0; y <= grid.height; ++y) {
+            if (y < grid.height && dark[grid.index(x, y)]) {
+                ++run;
+                continue;
+            }
+            if (run >= length) {
+                for (int k = y - run; k < y; ++k)
+                    rule[grid.index(x, k)] = 1;
+            }
+            run = 0;
+        }
+    }
+
+    // Flood the shapes that hold a rule, from the rules outwards.
+    std::vector<uint32_t> queue;
+    for (size_t i = 0; i < grid.size(); ++i) {
+        if (rule[i])
+            queue.push_back(uint32_t(i));
+    }
+    if (queue.empty())
+        return;
+    for (size_t head = 0; head < queue.size(); ++head) {
+        const uint32_t i = queue[head];
+        const int x = int(i % uint32_t(grid.width)), y = int(i / uint32_t(grid.width));
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int nx = x + dx, ny = y + dy;
+                if (nx < 0 || ny < 0 || nx >= grid.width || ny >= grid.height)
+                    continue;
+                const size_t n = grid.index(nx, ny);
+                if (dark[n] && !rule[n]) {
+                    rule[n] = 1;
+                    queue.push_back(uint32_t(n));
+                }
+            }
+        }
+    }
+    for (int y = 0; y < grid.height; ++y) {
+        for (int x = 0; x < grid.width; ++x) {
+            if (!rule[grid.index(x, y)])
+                continue;
+            for (int dy = -1; dy <= 1; ++dy) {
+                const int ny = y + dy;
+                if (ny < 0 || ny >= grid.height)
+                    continue;
+                uchar *line = ink.scanLine(ny);
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx;
+                    if (nx >= 0 && nx < grid.width)
+                        line[nx] = 255;
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 
 int recognitionUpscale(const QSize &size, const OcrPreparation &options)
@@ -202,6 +288,9 @@ QImage prepareForRecognition(const QImage &image, const OcrPreparation &options)
             out[x] = static_cast<uchar>(std::lround(255 * (1 - darkness)));
         }
     }
+
+    if (options.ruleLength > 0)
+        eraseRules(ink, grid, options.ruleLength);
 
     const int factor = recognitionUpscale(grey.size(), options);
     if (factor == 1)

@@ -13,7 +13,8 @@ namespace velkin {
 // windows, bars, buttons, gradients) and every pixel is compared with the
 // nearest fill: fills become white page, and strokes that stand out from the
 // fill they sit on, lighter or darker, become dark ink in proportion to their
-// contrast. An image without any fill has nothing to read.
+// contrast. An image without any fill has nothing to read. Rules and frames
+// around text (table grids, field borders) are then erased.
 struct OcrPreparation
 {
     // Neighbouring grey levels that differ by no more than this are one fill.
@@ -25,6 +26,9 @@ struct OcrPreparation
     // page, and from which on it is full ink.
     double faintContrast = 10.0;
     double fullContrast = 60.0;
+    // Shapes of ink holding a straight run this long (pixels of the capture)
+    // are rules and frames, not text, and are erased; 0 keeps them.
+    int ruleLength = 40;
     // Scale factor applied after the clean-up, for scale-1 screen fonts;
     // lowered for large captures so the page stays within `maximumMegapixels`.
     int upscale = 3;

@@ -78,6 +78,41 @@ private Q_SLOTS:
         QCOMPARE(grey(prepared, QPoint(button.center().x(), button.top() + 3)), 255);
     }
 
+    // Grids and field borders go; the glyph inside them stays.
+    void rulesAndFramesAreErased_data()
+    {
+        QTest::addColumn<QColor>("page");
+        QTest::addColumn<QColor>("ink");
+        QTest::newRow("light") << QColor(Qt::white) << QColor(40, 40, 40);
+        QTest::newRow("dark") << QColor(30, 30, 30) << QColor(200, 200, 200);
+    }
+
+    void rulesAndFramesAreErased()
+    {
+        QFETCH(QColor, page);
+        QFETCH(QColor, ink);
+        QImage image = buttonWithGlyph(page, page, ink);
+        QPainter painter(&image);
+        painter.setPen(QPen(ink, 1));
+        painter.drawRect(button); // a field's frame, well clear of the glyph
+        painter.drawLine(0, 105, 239, 105); // a table rule
+        painter.drawLine(220, 0, 220, 119);
+        painter.end();
+
+        const QImage prepared = prepareForRecognition(image, atCaptureSize());
+        QVERIFY2(grey(prepared, strokePixel) < 80, qPrintable(QString::number(grey(prepared, strokePixel))));
+        for (const QPoint &onRule : {QPoint(button.left(), 60), QPoint(120, button.top()), QPoint(120, 105),
+                 QPoint(220, 20), QPoint(220, 105)}) {
+            QVERIFY2(grey(prepared, onRule) > 200,
+                qPrintable(QStringLiteral("%1,%2: %3").arg(onRule.x()).arg(onRule.y()).arg(grey(prepared, onRule))));
+        }
+
+        // Without erasing, the frame is ink like any stroke.
+        OcrPreparation keepRules = atCaptureSize();
+        keepRules.ruleLength = 0;
+        QVERIFY(grey(prepareForRecognition(image, keepRules), QPoint(120, 105)) < 80);
+    }
+
     void imagesWithoutStrokesBecomeBlank_data()
     {
         QTest::addColumn<QImage>("image");

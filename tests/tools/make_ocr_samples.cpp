@@ -1,6 +1,6 @@
 // Renders the text-recognition sample set: screen-like images (dialogs, code,
 // terminals, tables, dark themes, coloured buttons, small text at scale 1 and
-// 2, and images without text) with the text a reader sees in them, one row of
+// 2, real widget forms, and images without text) with the text a reader sees in them, one row of
 // the screen per line.
 //
 //   make_ocr_samples OUTPUT_FOLDER            the sample set (NAME.png + NAME.txt)
@@ -8,14 +8,24 @@
 //
 // Run with QT_QPA_PLATFORM=offscreen. Fonts come from fonts-dejavu-core.
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
-#include <QGuiApplication>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QRandomGenerator>
+#include <QStyleFactory>
+#include <QTableWidget>
+#include <QVBoxLayout>
 
 #include <cstdio>
 #include <functional>
@@ -381,6 +391,60 @@ Sample settingsPage()
             QStringLiteral("Dark mode follows the time of day."), QStringLiteral("Use dark theme at night")}};
 }
 
+// A real widget form (Fusion style): group box, fields with frames, a check
+// box, a table with a grid, buttons. Light or dark palette.
+Sample widgetForm(bool dark)
+{
+    QPalette palette = QApplication::style()->standardPalette();
+    if (dark) {
+        palette.setColor(QPalette::Window, QColor(45, 45, 45));
+        palette.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        palette.setColor(QPalette::Base, QColor(30, 30, 30));
+        palette.setColor(QPalette::Text, QColor(230, 230, 230));
+        palette.setColor(QPalette::Button, QColor(60, 60, 60));
+        palette.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    }
+    QWidget window;
+    window.setPalette(palette);
+    window.setFont(font(sans, 13));
+    auto *column = new QVBoxLayout(&window);
+    auto *group = new QGroupBox(QStringLiteral("Connection settings"));
+    auto *form = new QFormLayout(group);
+    form->addRow(QStringLiteral("Server address:"), new QLineEdit(QStringLiteral("mail.example.org")));
+    form->addRow(QStringLiteral("Port:"), new QLineEdit(QStringLiteral("993")));
+    auto *security = new QComboBox;
+    security->addItem(QStringLiteral("SSL/TLS"));
+    form->addRow(QStringLiteral("Security:"), security);
+    column->addWidget(group);
+    column->addWidget(new QCheckBox(QStringLiteral("Remember my password")));
+    auto *table = new QTableWidget(3, 3);
+    table->setHorizontalHeaderLabels({QStringLiteral("Folder"), QStringLiteral("Messages"), QStringLiteral("Unread")});
+    const QStringList cells {QStringLiteral("Inbox"), QStringLiteral("1204"), QStringLiteral("17"),
+        QStringLiteral("Archive"), QStringLiteral("8831"), QStringLiteral("0"), QStringLiteral("Drafts"),
+        QStringLiteral("6"), QStringLiteral("2")};
+    for (int i = 0; i < cells.size(); ++i)
+        table->setItem(i / 3, i % 3, new QTableWidgetItem(cells[i]));
+    table->verticalHeader()->hide();
+    table->setFixedHeight(130);
+    column->addWidget(table);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(new QPushButton(QStringLiteral("Cancel")));
+    auto *connect = new QPushButton(QStringLiteral("Connect"));
+    connect->setDefault(true);
+    buttons->addWidget(connect);
+    column->addLayout(buttons);
+    window.resize(420, 380);
+    window.show();
+    QApplication::processEvents();
+    const QImage image = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return {dark ? QStringLiteral("form-dark") : QStringLiteral("form"), image,
+        {QStringLiteral("Connection settings"), QStringLiteral("Server address: mail.example.org"),
+            QStringLiteral("Port: 993"), QStringLiteral("Security: SSL/TLS"), QStringLiteral("Remember my password"),
+            QStringLiteral("Folder Messages Unread"), QStringLiteral("Inbox 1204 17"), QStringLiteral("Archive 8831 0"),
+            QStringLiteral("Drafts 6 2"), QStringLiteral("Cancel Connect")}};
+}
+
 // No text at all: what a snap of a picture or a toolbar of icons looks like.
 Sample gradient()
 {
@@ -509,7 +573,8 @@ bool loadFonts()
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QStringList arguments = QCoreApplication::arguments().mid(1);
     const bool dense = arguments.removeAll(QStringLiteral("--dense")) > 0;
     if (arguments.size() != 1) {
@@ -529,7 +594,8 @@ int main(int argc, char **argv)
     } else {
         samples = {dialog(1), dialog(2), code(false, false), code(false, true), code(true, true), terminal(1),
             terminal(2), table(false), table(true), logView(), properties(), buttons(1), buttons(2), darkMenu(),
-            smallText(1), smallText(2), settingsPage(), gradient(), icons(), photoNoise(), solid()};
+            smallText(1), smallText(2), settingsPage(), widgetForm(false), widgetForm(true), gradient(), icons(),
+            photoNoise(), solid()};
     }
     for (const Sample &sample : samples) {
         if (!writeSample(folder, sample)) {
