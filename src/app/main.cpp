@@ -142,8 +142,11 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
 
     QSettings settings;
     std::unique_ptr<TextRecognizer> recognizer;
+    WorkerTextRecognizer *recognitionWorkers = nullptr;
     if (QFileInfo(recognitionWorker().program).isExecutable()) {
-        recognizer = std::make_unique<WorkerTextRecognizer>(recognitionWorker());
+        auto workers = std::make_unique<WorkerTextRecognizer>(recognitionWorker());
+        recognitionWorkers = workers.get();
+        recognizer = std::move(workers);
     } else {
         logLine(QStringLiteral("VelkinSnap: text recognition unavailable: missing ") + recognitionWorker().program);
         recognizer = std::make_unique<NoTextRecognizer>();
@@ -177,6 +180,8 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
             delegate.perform(initialCommand);
     });
     const int status = QApplication::exec();
+    if (recognitionWorkers)
+        recognitionWorkers->cancelAll();
     waitForBackgroundTasks();
     return status;
 }

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
 
 #include <sys/resource.h>
@@ -13,6 +14,7 @@ namespace velkin {
 namespace {
 
 constexpr rlim_t workerAddressSpace = rlim_t(4) << 30;
+constexpr int cancelCheckMilliseconds = 100;
 
 // Uncompressed, so that neither side spends time on encoding.
 QByteArray imageBytes(const QImage &image)
@@ -39,7 +41,7 @@ QString WorkerTextRecognizer::installedWorkerPath()
 
 std::optional<QString> WorkerTextRecognizer::recognizeText(const QImage &image) const
 {
-    if (image.isNull())
+    if (image.isNull() || m_cancelled)
         return std::nullopt;
     const QByteArray input = imageBytes(image);
     if (input.isEmpty())
@@ -62,10 +64,15 @@ std::optional<QString> WorkerTextRecognizer::recognizeText(const QImage &image) 
         return std::nullopt;
     worker.write(input);
     worker.closeWriteChannel();
-    if (!worker.waitForFinished(m_settings.timeoutMilliseconds)) {
-        worker.kill();
-        worker.waitForFinished(5000);
-        return std::nullopt;
+    QDeadlineTimer deadline(m_settings.timeoutMilliseconds);
+    while (!worker.waitForFinished(cancelCheckMilliseconds)) {
+        if (worker.state() == QProcess::NotRunning)
+            break;
+        if (m_cancelled || deadline.hasExpired()) {
+            worker.kill();
+            worker.waitForFinished(5000);
+            return std::nullopt;
+        }
     }
     if (worker.exitStatus() != QProcess::NormalExit || worker.exitCode() != 0)
         return std::nullopt;

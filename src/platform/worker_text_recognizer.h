@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <atomic>
+
 namespace velkin {
 
 // Recognises text in a separate worker process, one per image, so that a
@@ -33,8 +35,14 @@ public:
 
     std::optional<QString> recognizeText(const QImage &image) const override;
 
+    // Ends every recognition under way (their workers are killed, they give
+    // none) and makes later ones give none at once. For quitting: nobody
+    // waits for text that can no longer be shown or stored.
+    void cancelAll() { m_cancelled = true; }
+
 private:
     Settings m_settings;
+    std::atomic<bool> m_cancelled = false;
 };
 
 } // namespace velkin

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <thread>
+
 using namespace velkin;
 
 Q_DECLARE_METATYPE(std::optional<QString>)
@@ -151,6 +153,33 @@ private Q_SLOTS:
         QVERIFY(!pid.isEmpty());
         QVERIFY2(!QFile::exists(QStringLiteral("/proc/") + pid), "the worker still runs");
         QCOMPARE(log.lines(), QStringList());
+    }
+
+    // Quitting ends recognitions under way instead of waiting for them.
+    void cancellingEndsRecognitionsUnderWay()
+    {
+        QTemporaryDir dir;
+        const QString pidFile = dir.filePath(QStringLiteral("pid"));
+        const QString startedAgain = dir.filePath(QStringLiteral("again"));
+        WorkerTextRecognizer recognizer
+            = shellWorker(QStringLiteral("[ -e '%1' ] && touch '%2'; echo $$ > '%1'; cat >/dev/null; exec sleep 60")
+                              .arg(pidFile, startedAgain));
+        QImage image(40, 40, QImage::Format_RGB32);
+        image.fill(Qt::white);
+
+        std::optional<QString> text = QStringLiteral("not finished");
+        QElapsedTimer timer;
+        timer.start();
+        std::thread recognition([&] { text = recognizer.recognizeText(image); });
+        QTRY_VERIFY_WITH_TIMEOUT(!readText(pidFile).trimmed().isEmpty(), 5000);
+        recognizer.cancelAll();
+        recognition.join();
+        QCOMPARE(text, std::optional<QString>());
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(!QFile::exists(QStringLiteral("/proc/") + readText(pidFile).trimmed()), "the worker still runs");
+
+        QCOMPARE(recognizer.recognizeText(image), std::optional<QString>());
+        QVERIFY2(!QFile::exists(startedAgain), "a worker started after cancelling");
     }
 
     void missingWorkerGivesNoneQuietly()
