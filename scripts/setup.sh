@@ -13,6 +13,8 @@ packages=(
     libxcb1-dev libxcb-shm0-dev libxcb-composite0-dev libxcb-xfixes0-dev libxcb-keysyms1-dev libxcb-xkb-dev
     libxcb-ewmh-dev libxcb-icccm4-dev
     libpng-dev libtesseract-dev tesseract-ocr-eng
+    # the plain tesseract command, the baseline of the text-recognition benchmark
+    tesseract-ocr
     # tests and benchmarks: a private X server, window manager, tray, D-Bus, input and clipboard tools
     xvfb openbox tint2 dbus dbus-x11 xdotool xclip x11-utils xcompmgr picom
     libbenchmark-dev libgtest-dev fonts-dejavu-core

@@ -42,6 +42,8 @@ QString usageText()
                           "           [--corner-radius N] [--no-shadow] [--scale S]\n"
                           "                               render an image file with a background,\n"
                           "                               padding, rounded corners and a shadow\n"
+                          "  ocr IMAGE...                 print the text recognised in each image\n"
+                          "                               (no display or running instance needed)\n"
                           "\n"
                           "Options:\n"
                           "  -h, --help       show this help\n"
@@ -64,6 +66,11 @@ Command parseCommandLine(const QStringList &arguments)
                               : invalid(QStringLiteral("--version takes no arguments"));
     if (verb == QLatin1String("beautify"))
         return Command {Command::Kind::beautify, rest, {}};
+    if (verb == QLatin1String("ocr")) {
+        if (rest.isEmpty())
+            return invalid(QStringLiteral("'ocr' needs at least one image file"));
+        return Command {Command::Kind::ocr, rest, {}};
+    }
     if (verb == QLatin1String("panel") || verb == QLatin1String("quit")) {
         if (!rest.isEmpty())
             return invalid(QStringLiteral("'%1' takes no arguments").arg(verb));

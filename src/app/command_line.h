@@ -21,6 +21,7 @@ struct Command
         help,
         version,
         beautify, // arguments: what follows the verb
+        ocr, // arguments: the image files
         invalid, // error says why
     };
 

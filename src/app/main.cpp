@@ -3,6 +3,7 @@
 
 #include "app/app_delegate.h"
 #include "app/command_line.h"
+#include "app/ocr_command.h"
 #include "capture/capture_manager.h"
 #include "capture/ewmh_window_source.h"
 #include "capture/overlay_window.h"
@@ -17,6 +18,7 @@
 #include "platform/syslog_sink.h"
 #include "platform/text_recognizer.h"
 #include "platform/window_source.h"
+#include "platform/worker_text_recognizer.h"
 #include "platform/x11/x11_hotkey_backend.h"
 #include "platform/x11/x11_screen_capture.h"
 #include "platform/x11/xcb_window_property_source.h"
@@ -24,6 +26,8 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QThread>
@@ -103,6 +107,27 @@ int forwardToInstance(int argc, char **argv, Command::Kind kind)
     return *answer == QLatin1String("ok") ? 0 : 1;
 }
 
+WorkerTextRecognizer::Settings recognitionWorker()
+{
+    return WorkerTextRecognizer::Settings {WorkerTextRecognizer::installedWorkerPath(), {}};
+}
+
+// `ocr IMAGE...`: recognition exactly as the app runs it, without a display.
+int runOcr(int argc, char **argv, const QStringList &files)
+{
+    QCoreApplication app(argc, argv);
+    const WorkerTextRecognizer::Settings worker = recognitionWorker();
+    if (!QFileInfo(worker.program).isExecutable()) {
+        printError(QStringLiteral("the text recognition worker is missing: ") + worker.program);
+        return 1;
+    }
+    const WorkerTextRecognizer recognizer(worker);
+    QFile out, err;
+    out.open(stdout, QIODevice::WriteOnly);
+    err.open(stderr, QIODevice::WriteOnly);
+    return runOcrCommand(files, recognizer, &out, &err);
+}
+
 int runInstance(int argc, char **argv, Command::Kind initialCommand)
 {
     QApplication app(argc, argv);
@@ -121,7 +146,16 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
     }
 
     QSettings settings;
-    NoTextRecognizer recognizer;
+    std::unique_ptr<TextRecognizer> recognizer;
+    WorkerTextRecognizer *recognitionWorkers = nullptr;
+    if (QFileInfo(recognitionWorker().program).isExecutable()) {
+        auto workers = std::make_unique<WorkerTextRecognizer>(recognitionWorker());
+        recognitionWorkers = workers.get();
+        recognizer = std::move(workers);
+    } else {
+        logLine(QStringLiteral("VelkinSnap: text recognition unavailable: missing ") + recognitionWorker().program);
+        recognizer = std::make_unique<NoTextRecognizer>();
+    }
     NoEditorHandoff editors;
     QtScreenSource screens;
     OwnWindowHider ownWindows;
@@ -134,7 +168,7 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
         capture = std::make_unique<UnavailableCapture>();
     }
 
-    SnapStore::Dependencies storeDependencies {&settings, SnapStore::defaultSnapsFolder(), &recognizer, &editors};
+    SnapStore::Dependencies storeDependencies {&settings, SnapStore::defaultSnapsFolder(), recognizer.get(), &editors};
     CaptureManager::Dependencies captureDependencies {&screens, capture.get(), &windows, &overlays, &editors};
     AppDelegate delegate(storeDependencies, [captureDependencies](AppState *state) {
         return std::make_unique<CaptureManager>(state, captureDependencies);
@@ -158,6 +192,8 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
             delegate.perform(initialCommand);
     });
     const int status = QApplication::exec();
+    if (recognitionWorkers)
+        recognitionWorkers->cancelAll();
     waitForBackgroundTasks();
     return status;
 }
@@ -192,6 +228,8 @@ int main(int argc, char **argv)
     }
     case Command::Kind::beautify:
         return runBeautifyCommand(command.arguments);
+    case Command::Kind::ocr:
+        return runOcr(argc, argv, command.arguments);
     case Command::Kind::launch:
     case Command::Kind::panel: {
         {

@@ -31,6 +31,9 @@ private Q_SLOTS:
         QTest::newRow("--version") << QStringList {"--version"} << K::version << QString();
         QTest::newRow("beautify passes the rest on")
             << QStringList {"beautify", "a.png", "-o", "b.png"} << K::beautify << QString();
+        QTest::newRow("ocr with images") << QStringList {"ocr", "a.png", "b.png"} << K::ocr << QString();
+        QTest::newRow("ocr without images")
+            << QStringList {"ocr"} << K::invalid << QStringLiteral("'ocr' needs at least one image file");
         QTest::newRow("capture without mode") << QStringList {"capture"} << K::invalid << QStringLiteral("exactly one");
         QTest::newRow("capture unknown mode")
             << QStringList {"capture", "desk"} << K::invalid << QStringLiteral("unknown capture mode 'desk'");
@@ -66,6 +69,7 @@ private Q_SLOTS:
         QTest::newRow("capture window") << QStringLiteral("capture window") << true;
         QTest::newRow("panel") << QStringLiteral("panel") << true;
         QTest::newRow("quit") << QStringLiteral("quit") << true;
+        QTest::newRow("ocr is local only") << QStringLiteral("ocr /etc/passwd") << false;
         QTest::newRow("beautify is local only") << QStringLiteral("beautify /etc/passwd") << false;
         QTest::newRow("padded") << QStringLiteral("capture  screen") << false;
         QTest::newRow("case") << QStringLiteral("QUIT") << false;

@@ -1,8 +1,9 @@
 // A window showing a known pattern, for tests that capture the screen: four
 // quadrants (red, green, blue, yellow by default, clockwise from the top-left)
-// or one solid colour. Prints "ready <window id>" once it has been painted.
+// or one solid colour, or an image file at its natural size from the top-left
+// corner. Prints "ready <window id>" once it has been painted.
 //
-//   pattern_window --rect X,Y,W,H [--solid #RRGGBB] [--frameless] [--title T]
+//   pattern_window --rect X,Y,W,H [--solid #RRGGBB | --image FILE] [--frameless] [--title T]
 
 #include <QBackingStore>
 #include <QCommandLineParser>
@@ -19,6 +20,7 @@ class PatternWindow : public QRasterWindow
 {
 public:
     QColor solid;
+    QImage image;
     bool announced = false;
 
 protected:
@@ -26,7 +28,10 @@ protected:
     {
         QPainter painter(this);
         const int w = width(), h = height();
-        if (solid.isValid()) {
+        if (!image.isNull()) {
+            painter.fillRect(0, 0, w, h, Qt::white);
+            painter.drawImage(0, 0, image);
+        } else if (solid.isValid()) {
             painter.fillRect(0, 0, w, h, solid);
         } else {
             painter.fillRect(0, 0, w / 2, h / 2, QColor(255, 0, 0));
@@ -55,7 +60,8 @@ int main(int argc, char **argv)
     const QCommandLineOption solidOption(QStringLiteral("solid"), QStringLiteral("one colour"), QStringLiteral("c"));
     const QCommandLineOption framelessOption(QStringLiteral("frameless"), QStringLiteral("no frame"));
     const QCommandLineOption titleOption(QStringLiteral("title"), QStringLiteral("window title"), QStringLiteral("t"));
-    parser.addOptions({geometryOption, solidOption, framelessOption, titleOption});
+    const QCommandLineOption imageOption(QStringLiteral("image"), QStringLiteral("image file"), QStringLiteral("f"));
+    parser.addOptions({geometryOption, solidOption, framelessOption, titleOption, imageOption});
     parser.process(app);
 
     const QStringList parts = parser.value(geometryOption).split(QLatin1Char(','));
@@ -64,6 +70,11 @@ int main(int argc, char **argv)
     PatternWindow window;
     if (parser.isSet(QStringLiteral("solid")))
         window.solid = QColor(parser.value(QStringLiteral("solid")));
+    if (parser.isSet(imageOption)) {
+        window.image = QImage(parser.value(imageOption));
+        if (window.image.isNull())
+            return 2;
+    }
     if (parser.isSet(QStringLiteral("frameless")))
         window.setFlag(Qt::FramelessWindowHint);
     window.setTitle(

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QStringList>
+
+class QIODevice;
+
+namespace velkin {
+
+class TextRecognizer;
+
+// `velkin-snap ocr IMAGE...`: writes to `out` the text the app would store for
+// each image, in order, each followed by a line feed, and nothing for an image
+// without text. A missing or unreadable file is reported on `err` and the
+// others are still read. Returns the exit status: 0, or 2 when a file could
+// not be read.
+int runOcrCommand(const QStringList &files, const TextRecognizer &recognizer, QIODevice *out, QIODevice *err);
+
+} // namespace velkin
