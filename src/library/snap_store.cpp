@@ -172,18 +172,20 @@ void SnapStore::startRecognition(const Snap &snap)
     QPointer<SnapStore> store(this);
     const QImage image = snap.image;
     const QUuid id = snap.id;
-    runInBackground([store, recognizer, image, id] {
-        std::optional<QString> text = recognizer->recognizeText(image);
-        if (!store)
-            return;
-        QMetaObject::invokeMethod(
-            store.data(),
-            [store, text = std::move(text), id] {
-                if (store)
-                    store->applyRecognizedText(text, id);
-            },
-            Qt::QueuedConnection);
-    });
+    runInBackground(
+        [store, recognizer, image, id] {
+            std::optional<QString> text = recognizer->recognizeText(image);
+            if (!store)
+                return;
+            QMetaObject::invokeMethod(
+                store.data(),
+                [store, text = std::move(text), id] {
+                    if (store)
+                        store->applyRecognizedText(text, id);
+                },
+                Qt::QueuedConnection);
+        },
+        BackgroundQueue::recognition);
 }
 
 void SnapStore::applyRecognizedText(const std::optional<QString> &text, const QUuid &snapId)

@@ -10,22 +10,26 @@ namespace velkin {
 
 namespace {
 
-QThreadPool &backgroundPool()
+QThreadPool *makePool()
 {
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool; // lives until exit, like the global pool
-        p->setMaxThreadCount(qMax(2, QThread::idealThreadCount()));
-        p->setExpiryTimeout(30000);
-        return p;
-    }();
-    return *pool;
+    auto *pool = new QThreadPool; // lives until exit, like the global pool
+    pool->setMaxThreadCount(qMax(2, QThread::idealThreadCount()));
+    pool->setExpiryTimeout(30000);
+    return pool;
+}
+
+QThreadPool &pool(BackgroundQueue queue)
+{
+    static QThreadPool *files = makePool();
+    static QThreadPool *recognition = makePool();
+    return queue == BackgroundQueue::recognition ? *recognition : *files;
 }
 
 } // namespace
 
-void runInBackground(std::function<void()> job)
+void runInBackground(std::function<void()> job, BackgroundQueue queue)
 {
-    backgroundPool().start([job = std::move(job)] {
+    pool(queue).start([job = std::move(job)] {
         // Per-thread nice value: Linux threads have their own.
         setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
         job();
@@ -34,7 +38,8 @@ void runInBackground(std::function<void()> job)
 
 void waitForBackgroundTasks()
 {
-    backgroundPool().waitForDone();
+    pool(BackgroundQueue::recognition).waitForDone();
+    pool(BackgroundQueue::files).waitForDone();
 }
 
 } // namespace velkin

@@ -4,11 +4,19 @@
 
 namespace velkin {
 
-// Runs a job on a shared pool of low-priority worker threads (nice 10), for
-// work that must never hold up the main thread: recognition, PNG writing.
-void runInBackground(std::function<void()> job);
+// Low-priority (nice 10) worker threads for work that must never hold up the
+// main thread. Each queue has its own threads, so that writing a user's file
+// never waits behind a long text recognition.
+enum class BackgroundQueue
+{
+    files, // PNG writing and other file output
+    recognition, // text recognition, which mostly waits on its worker process
+};
 
-// Blocks until every queued background job has finished (tests and shutdown).
+void runInBackground(std::function<void()> job, BackgroundQueue queue = BackgroundQueue::files);
+
+// Blocks until every queued background job of every queue has finished
+// (tests and shutdown).
 void waitForBackgroundTasks();
 
 } // namespace velkin

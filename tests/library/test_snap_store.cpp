@@ -9,10 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimeZone>
 
 using namespace velkin;
@@ -47,6 +49,21 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
+
+// Holds every recognition until the test lets them go, like a slow worker.
+class HeldTextRecognizer : public TextRecognizer
+{
+public:
+    std::optional<QString> recognizeText(const QImage &) const override
+    {
+        m_release.acquire();
+        return QStringLiteral("held");
+    }
+    void releaseAll(int count) { m_release.release(count); }
+
+private:
+    mutable QSemaphore m_release;
+};
 
 } // namespace
 
@@ -335,6 +352,31 @@ private Q_SLOTS:
         QCOMPARE(m_editors.textUpdates.first().second, snap.id);
         const QByteArray bytes = readAll(indexPath());
         QVERIFY(bytes.contains("\"kind\" : \"area\",\n    \"ocr_text\" : \"first line\\nsecond\\/line\"\n  }"));
+    }
+
+    void originalsAreWrittenWhileRecognitionsAreSlow()
+    {
+        HeldTextRecognizer recognizer;
+        auto store = makeStore(&recognizer);
+        store->setKeepOriginals(true);
+        // More recognitions than there are background threads.
+        const int count = qMax(2, QThread::idealThreadCount()) + 1;
+        QStringList files;
+        for (int i = 0; i < count; ++i) {
+            const Snap snap = makeSnap();
+            store->add(snap);
+            files.append(snapsFolder() + QLatin1Char('/') + uuidString(snap.id) + QStringLiteral(".png"));
+        }
+        const bool allWritten = QTest::qWaitFor(
+            [&files] {
+                return std::all_of(
+                    files.cbegin(), files.cend(), [](const QString &path) { return QFile::exists(path); });
+            },
+            5000);
+        recognizer.releaseAll(count);
+        waitForBackgroundTasks();
+        QVERIFY2(allWritten, "an original waited behind a recognition");
+        QTRY_COMPARE(m_editors.textUpdates.size(), count);
     }
 
     void noTextChangesNothing_data()
