@@ -17,6 +17,7 @@
 #include "platform/screen_source.h"
 #include "platform/syslog_sink.h"
 #include "platform/text_recognizer.h"
+#include "platform/thread_limit.h"
 #include "platform/window_source.h"
 #include "platform/worker_text_recognizer.h"
 #include "platform/x11/x11_hotkey_backend.h"
@@ -40,17 +41,6 @@
 using namespace velkin;
 
 namespace {
-
-// OpenMP reads its limits when the process starts, before main(): make sure
-// the setting is in the environment from the first instruction on.
-void ensureThreadLimitEnvironment(char **argv)
-{
-    if (std::getenv("OMP_THREAD_LIMIT"))
-        return;
-    setenv("OMP_THREAD_LIMIT", "1", 1);
-    execv("/proc/self/exe", argv);
-    // exec failed: go on with the variable set for anything loaded later.
-}
 
 void printError(const QString &message)
 {

@@ -7,6 +7,7 @@
 // lines are complete (possibly none); anything else means no result.
 
 #include "platform/tesseract_text_recognizer.h"
+#include "platform/thread_limit.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -18,16 +19,6 @@
 using namespace velkin;
 
 namespace {
-
-// OpenMP reads its thread limit when the library loads: without it set from
-// the start, Tesseract runs several times slower.
-void ensureThreadLimitEnvironment(char **argv)
-{
-    if (std::getenv("OMP_THREAD_LIMIT"))
-        return;
-    setenv("OMP_THREAD_LIMIT", "1", 1);
-    execv("/proc/self/exe", argv);
-}
 
 QByteArray readStandardInput()
 {

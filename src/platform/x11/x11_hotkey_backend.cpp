@@ -1,6 +1,7 @@
 #include "platform/x11/x11_hotkey_backend.h"
 
 #include "platform/log.h"
+#include "platform/x11/xcb_connection.h"
 #include "shortcuts/key_codes.h"
 #include "shortcuts/shortcut.h"
 
@@ -39,12 +40,9 @@ std::vector<quint8> keycodesOf(xcb_key_symbols_t *symbols, xcb_keysym_t keysym)
 
 std::unique_ptr<X11HotkeyBackend> X11HotkeyBackend::create(const char *display, QObject *parent)
 {
-    xcb_connection_t *connection = xcb_connect(display, nullptr);
-    if (!connection || xcb_connection_has_error(connection)) {
-        if (connection)
-            xcb_disconnect(connection);
+    xcb_connection_t *connection = connectToXServer(display);
+    if (!connection)
         return nullptr;
-    }
     return std::unique_ptr<X11HotkeyBackend>(new X11HotkeyBackend(connection, parent));
 }
 

@@ -1,5 +1,7 @@
 #include "platform/x11/xcb_grabber.h"
 
+#include "platform/x11/xcb_connection.h"
+
 #include <QByteArray>
 
 #include <xcb/composite.h>
@@ -50,12 +52,9 @@ void detachSegment(void *address)
 std::unique_ptr<XcbGrabber> XcbGrabber::open(const char *display)
 {
     int screenNumber = 0;
-    xcb_connection_t *connection = xcb_connect(display, &screenNumber);
-    if (!connection || xcb_connection_has_error(connection)) {
-        if (connection)
-            xcb_disconnect(connection);
+    xcb_connection_t *connection = connectToXServer(display, &screenNumber);
+    if (!connection)
         return nullptr;
-    }
     return std::unique_ptr<XcbGrabber>(new XcbGrabber(connection, screenNumber));
 }
 

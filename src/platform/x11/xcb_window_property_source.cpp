@@ -1,5 +1,7 @@
 #include "platform/x11/xcb_window_property_source.h"
 
+#include "platform/x11/xcb_connection.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -23,12 +25,9 @@ constexpr uint32_t maximumPropertyLength = 1 << 16;
 std::unique_ptr<XcbWindowPropertySource> XcbWindowPropertySource::open(const char *display)
 {
     int screenNumber = 0;
-    xcb_connection_t *connection = xcb_connect(display, &screenNumber);
-    if (!connection || xcb_connection_has_error(connection)) {
-        if (connection)
-            xcb_disconnect(connection);
+    xcb_connection_t *connection = connectToXServer(display, &screenNumber);
+    if (!connection)
         return nullptr;
-    }
     return std::unique_ptr<XcbWindowPropertySource>(new XcbWindowPropertySource(connection, screenNumber));
 }
 
