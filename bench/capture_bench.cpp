@@ -11,55 +11,50 @@
 
 namespace {
 
-void grabWithShm(benchmark::State &state)
+enum class Transfer
+{
+    reusedShmSegment,
+    freshShmSegment,
+    getImage
+};
+
+// Whole-screen grabs through our xcb path. With a reused segment the next one
+// is readied outside the timing: the app does that after each grab, off the
+// user's path.
+void grabWithXcb(benchmark::State &state, Transfer transfer)
 {
     auto grabber = velkin::XcbGrabber::open();
-    if (!grabber || !grabber->hasShm()) {
+    if (!grabber || (transfer != Transfer::getImage && !grabber->hasShm())) {
         state.SkipWithError("no X server with MIT-SHM");
         return;
     }
+    grabber->setUseShm(transfer != Transfer::getImage);
     const QRect screen = grabber->rootGeometry();
     for (auto _ : state) {
-        // The app readies the next segment after each grab, off the user's
-        // path; that part is not what the user waits for.
-        state.PauseTiming();
-        grabber->prepareSpareSegment(screen.size());
-        state.ResumeTiming();
+        if (transfer == Transfer::reusedShmSegment) {
+            state.PauseTiming();
+            grabber->prepareSpareSegment(screen.size());
+            state.ResumeTiming();
+        }
         QImage image = grabber->grabRoot(screen).image;
         benchmark::DoNotOptimize(image.constBits());
     }
     state.SetLabel(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()).toStdString());
+}
+
+void grabWithShm(benchmark::State &state)
+{
+    grabWithXcb(state, Transfer::reusedShmSegment);
 }
 
 void grabWithFreshShmSegment(benchmark::State &state)
 {
-    auto grabber = velkin::XcbGrabber::open();
-    if (!grabber || !grabber->hasShm()) {
-        state.SkipWithError("no X server with MIT-SHM");
-        return;
-    }
-    const QRect screen = grabber->rootGeometry();
-    for (auto _ : state) {
-        QImage image = grabber->grabRoot(screen).image;
-        benchmark::DoNotOptimize(image.constBits());
-    }
-    state.SetLabel(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()).toStdString());
+    grabWithXcb(state, Transfer::freshShmSegment);
 }
 
 void grabWithGetImage(benchmark::State &state)
 {
-    auto grabber = velkin::XcbGrabber::open();
-    if (!grabber) {
-        state.SkipWithError("no X server");
-        return;
-    }
-    grabber->setUseShm(false);
-    const QRect screen = grabber->rootGeometry();
-    for (auto _ : state) {
-        QImage image = grabber->grabRoot(screen).image;
-        benchmark::DoNotOptimize(image.constBits());
-    }
-    state.SetLabel(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()).toStdString());
+    grabWithXcb(state, Transfer::getImage);
 }
 
 void grabWithQScreen(benchmark::State &state)

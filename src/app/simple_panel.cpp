@@ -28,21 +28,21 @@ SimplePanel::SimplePanel(AppState *appState, bool popup, QWidget *parent)
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    struct ButtonSpec
+    struct CaptureButton
     {
         const char *title;
         void (CaptureManager::*action)();
     };
-    const ButtonSpec specs[] = {
+    const CaptureButton captureButtons[] = {
         {"Area", &CaptureManager::captureArea},
         {"Window", &CaptureManager::captureWindow},
         {"Screen", &CaptureManager::captureFullScreen},
     };
-    for (const ButtonSpec &spec : specs) {
-        const QString text = QString::fromLatin1(spec.title);
+    for (const CaptureButton &entry : captureButtons) {
+        const QString text = QString::fromLatin1(entry.title);
         auto *button = new QPushButton(text, this);
         button->setToolTip(QStringLiteral("Capture ") + text.toLower());
-        const auto action = spec.action;
+        const auto action = entry.action;
         connect(button, &QPushButton::clicked, this, [this, action] {
             if (windowType() == Qt::Popup)
                 close();

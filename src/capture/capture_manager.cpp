@@ -13,6 +13,29 @@
 
 namespace velkin {
 
+namespace {
+
+// A failure becomes one log line, "nothing" (cancelled, or no such window)
+// ends quietly, and a captured image goes to `use`.
+void handleOutcome(CaptureOutcome &outcome, const QString &failureLine, const std::function<void(QImage &)> &use)
+{
+    switch (outcome.status) {
+    case CaptureOutcome::Status::failed:
+        logLine(failureLine + outcome.error);
+        return;
+    case CaptureOutcome::Status::nothing:
+        return;
+    case CaptureOutcome::Status::captured:
+        use(outcome.image);
+        return;
+    }
+}
+
+const QString displayCaptureFailed = QStringLiteral("VelkinSnap: display capture failed: ");
+const QString windowCaptureFailed = QStringLiteral("VelkinSnap: window capture failed: ");
+
+} // namespace
+
 CaptureManager::CaptureManager(AppState *appState, Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , m_appState(appState)
@@ -119,17 +142,10 @@ void CaptureManager::showOverlay(SelectionMode mode)
             if (!self || self->m_selectionSerial != serial)
                 return;
             self->m_stillPending = false;
-            switch (outcome.status) {
-            case CaptureOutcome::Status::failed:
-                logLine(QStringLiteral("VelkinSnap: display capture failed: ") + outcome.error);
-                return;
-            case CaptureOutcome::Status::nothing:
-                return;
-            case CaptureOutcome::Status::captured:
-                outcome.image.setDevicePixelRatio(scale);
-                self->presentOverlay(mode, chosen, windows, outcome.image);
-                return;
-            }
+            handleOutcome(outcome, displayCaptureFailed, [&](QImage &still) {
+                still.setDevicePixelRatio(scale);
+                self->presentOverlay(mode, chosen, windows, still);
+            });
         });
 }
 
@@ -214,17 +230,10 @@ void CaptureManager::captureDisplay(const ScreenInfo &screen, std::optional<QRec
 
     QPointer<CaptureManager> self(this);
     m_deps.capture->captureDisplay(screen, region, pixelSize, [self, scale, kind](CaptureOutcome outcome) {
-        switch (outcome.status) {
-        case CaptureOutcome::Status::failed:
-            logLine(QStringLiteral("VelkinSnap: display capture failed: ") + outcome.error);
-            return;
-        case CaptureOutcome::Status::nothing:
-            return;
-        case CaptureOutcome::Status::captured:
+        handleOutcome(outcome, displayCaptureFailed, [&](QImage &image) {
             if (self)
-                self->deliverSnap(outcome.image, scale, kind);
-            return;
-        }
+                self->deliverSnap(image, scale, kind);
+        });
     });
 }
 
@@ -232,17 +241,10 @@ void CaptureManager::captureWindowImage(quint32 windowId, double scale)
 {
     QPointer<CaptureManager> self(this);
     m_deps.capture->captureWindow(windowId, [self, scale](CaptureOutcome outcome) {
-        switch (outcome.status) {
-        case CaptureOutcome::Status::failed:
-            logLine(QStringLiteral("VelkinSnap: window capture failed: ") + outcome.error);
-            return;
-        case CaptureOutcome::Status::nothing:
-            return;
-        case CaptureOutcome::Status::captured:
+        handleOutcome(outcome, windowCaptureFailed, [&](QImage &image) {
             if (self)
-                self->deliverSnap(outcome.image, scale, Snap::Kind::window);
-            return;
-        }
+                self->deliverSnap(image, scale, Snap::Kind::window);
+        });
     });
 }
 
