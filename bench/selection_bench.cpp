@@ -3,7 +3,7 @@
 // step of a drag.
 
 #include "capture/ewmh_window_source.h"
-#include "capture/selection_overlay_view.h"
+#include "capture/widgets/selection_overlay_view.h"
 #include "platform/x11/xcb_window_property_source.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "app/app_delegate.h"
 
-#include "app/menu_bar_icon.h"
-#include "app/simple_panel.h"
+#include "app/widgets/menu_bar_icon.h"
+#include "app/widgets/simple_panel.h"
 #include "capture/capture_manager.h"
 #include "shortcuts/hotkey_wiring.h"
 

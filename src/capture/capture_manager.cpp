@@ -3,9 +3,9 @@
 #include "app/app_state.h"
 #include "library/editor_handoff.h"
 #include "library/snap_store.h"
-#include "platform/log.h"
 #include "platform/screen_capture.h"
 #include "platform/window_source.h"
+#include "support/log.h"
 
 #include <QTimer>
 

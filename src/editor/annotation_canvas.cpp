@@ -1,7 +1,7 @@
 #include "editor/annotation_canvas.h"
 
 #include "editor/editor_model.h"
-#include "ui/palette.h"
+#include "support/palette.h"
 
 #include <QFontDatabase>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "editor/background_preset.h"
 
-#include "ui/palette.h"
+#include "support/palette.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -3,7 +3,7 @@
 #include "editor/editor_model.h"
 #include "editor/export_file_name.h"
 #include "editor/finished_image.h"
-#include "platform/runtime_dir.h"
+#include "support/runtime_dir.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "editor/editor_model.h"
 #include "editor/export_file_name.h"
 #include "editor/finished_image.h"
-#include "platform/log.h"
+#include "support/log.h"
 
 #include <QFileInfo>
 #include <QSaveFile>

@@ -2,9 +2,9 @@
 
 #include "library/editor_handoff.h"
 #include "library/png_encoder.h"
-#include "platform/background_tasks.h"
-#include "platform/log.h"
-#include "platform/text_recognizer.h"
+#include "recognition/text_recognizer.h"
+#include "support/background_tasks.h"
+#include "support/log.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capture/window_info.h"
 #include "platform/screen_source.h"
+#include "platform/window_info.h"
 
 #include <QList>
 

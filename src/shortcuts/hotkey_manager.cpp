@@ -1,6 +1,6 @@
 #include "shortcuts/hotkey_manager.h"
 
-#include "platform/log.h"
+#include "support/log.h"
 
 #include <QMetaObject>
 #include <QPointer>

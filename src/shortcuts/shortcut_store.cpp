@@ -1,6 +1,6 @@
 #include "shortcuts/shortcut_store.h"
 
-#include "shortcuts/key_codes.h"
+#include "platform/key_codes.h"
 #include "shortcuts/shortcut_table_format.h"
 
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "app/menu_bar_icon.h"
+#include "app/widgets/menu_bar_icon.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,8 +1,8 @@
+#include "capture/widgets/own_window_hider.h"
 #include "e2e/app_session.h"
 #include "platform/screen_source.h"
 #include "platform/x11/x11_screen_capture.h"
 #include "platform/x11/xcb_grabber.h"
-#include "ui/own_window_hider.h"
 
 #include <QApplication>
 #include <QTest>

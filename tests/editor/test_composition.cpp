@@ -3,7 +3,7 @@
 #include "editor/checkerboard.h"
 #include "editor/editor_model.h"
 #include "editor_fixtures.h"
-#include "ui/palette.h"
+#include "support/palette.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/text_recognizer.h"
+#include "recognition/text_recognizer.h"
 
 // Answers every image with the same canned text.
 class FakeTextRecognizer : public velkin::TextRecognizer

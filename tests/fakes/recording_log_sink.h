@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/log.h"
+#include "support/log.h"
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -4,7 +4,7 @@
 #include "library/png_encoder.h"
 #include "library/snap_index.h"
 #include "library/snap_store.h"
-#include "platform/background_tasks.h"
+#include "support/background_tasks.h"
 
 #include <QDir>
 #include <QFile>

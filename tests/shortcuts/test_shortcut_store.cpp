@@ -1,4 +1,4 @@
-#include "shortcuts/key_codes.h"
+#include "platform/key_codes.h"
 #include "shortcuts/shortcut_store.h"
 #include "shortcuts/shortcut_table_format.h"
 

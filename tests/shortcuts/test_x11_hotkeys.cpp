@@ -1,9 +1,9 @@
 #include "e2e/key_input.h"
 #include "fakes/recording_log_sink.h"
+#include "platform/key_codes.h"
 #include "platform/x11/x11_hotkey_backend.h"
 #include "shortcuts/hotkey_manager.h"
 #include "shortcuts/hotkey_wiring.h"
-#include "shortcuts/key_codes.h"
 #include "shortcuts/shortcut_store.h"
 
 #include <QDeadlineTimer>

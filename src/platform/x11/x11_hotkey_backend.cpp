@@ -1,9 +1,9 @@
 #include "platform/x11/x11_hotkey_backend.h"
 
-#include "platform/log.h"
+#include "platform/key_codes.h"
 #include "platform/x11/xcb_connection.h"
-#include "shortcuts/key_codes.h"
 #include "shortcuts/shortcut.h"
+#include "support/log.h"
 
 #include <QSocketNotifier>
 

@@ -1,0 +1,49 @@
+#include "recognition/recognized_text.h"
+
+#include <algorithm>
+
+namespace velkin {
+
+namespace {
+
+bool hasLetterOrDigit(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+} // namespace
+
+QStringList confidentLines(const QList<RecognizedLine> &lines, const TextConfidence &thresholds)
+{
+    QStringList kept;
+    for (const RecognizedLine &line : lines) {
+        QStringList words;
+        bool anchored = false;
+        for (const RecognizedWord &word : line) {
+            const QString text = word.text.trimmed();
+            if (text.isEmpty() || (text.size() <= 2 && word.confidence < thresholds.noiseConfidence))
+                continue;
+            words.append(text);
+            anchored = anchored || (word.confidence >= thresholds.lineConfidence && hasLetterOrDigit(text));
+        }
+        if (anchored)
+            kept.append(words.join(QLatin1Char(' ')));
+    }
+    return kept;
+}
+
+std::optional<QString> joinRecognizedLines(const QStringList &lines)
+{
+    QStringList kept;
+    kept.reserve(lines.size());
+    for (const QString &line : lines) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty())
+            kept.append(trimmed);
+    }
+    if (kept.isEmpty())
+        return std::nullopt;
+    return kept.join(QLatin1Char('\n'));
+}
+
+} // namespace velkin

@@ -1,0 +1,45 @@
+#include "support/background_tasks.h"
+
+#include <QRunnable>
+#include <QThreadPool>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace velkin {
+
+namespace {
+
+QThreadPool *makePool()
+{
+    auto *pool = new QThreadPool; // lives until exit, like the global pool
+    pool->setMaxThreadCount(qMax(2, QThread::idealThreadCount()));
+    pool->setExpiryTimeout(30000);
+    return pool;
+}
+
+QThreadPool &pool(BackgroundQueue queue)
+{
+    static QThreadPool *files = makePool();
+    static QThreadPool *recognition = makePool();
+    return queue == BackgroundQueue::recognition ? *recognition : *files;
+}
+
+} // namespace
+
+void runInBackground(std::function<void()> job, BackgroundQueue queue)
+{
+    pool(queue).start([job = std::move(job)] {
+        // Per-thread nice value: Linux threads have their own.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+        job();
+    });
+}
+
+void waitForBackgroundTasks()
+{
+    pool(BackgroundQueue::recognition).waitForDone();
+    pool(BackgroundQueue::files).waitForDone();
+}
+
+} // namespace velkin
