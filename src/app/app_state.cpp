@@ -24,8 +24,10 @@ void AppState::setScreenPermissionDenied(bool denied)
 
 CaptureManager *AppState::capture()
 {
-    if (!m_capture && m_captureFactory)
-        m_capture = m_captureFactory(this);
+    if (!m_capture && m_captureFactory) {
+        m_capture = m_captureFactory(m_store.get());
+        connect(m_capture.get(), &CaptureManager::screenPermissionKnown, this, &AppState::setScreenPermissionDenied);
+    }
     return m_capture.get();
 }
 

@@ -20,7 +20,8 @@ class AppState : public QObject
     Q_PROPERTY(bool screenPermissionDenied READ screenPermissionDenied NOTIFY screenPermissionDeniedChanged)
 
 public:
-    using CaptureFactory = std::function<std::unique_ptr<CaptureManager>(AppState *)>;
+    // Builds the capture coordinator that delivers its snaps to `store`.
+    using CaptureFactory = std::function<std::unique_ptr<CaptureManager>(SnapStore *store)>;
 
     AppState(SnapStore::Dependencies storeDependencies, CaptureFactory captureFactory, QObject *parent = nullptr);
     ~AppState() override;

@@ -5,11 +5,11 @@
 #include "app/command_line.h"
 #include "app/instance_channel.h"
 #include "capture/capture_manager.h"
+#include "capture/editor_handoff.h"
 #include "capture/ewmh_window_source.h"
 #include "capture/widgets/overlay_window.h"
 #include "capture/widgets/own_window_hider.h"
 #include "editor/beautify_command.h"
-#include "library/editor_handoff.h"
 #include "platform/screen_capture.h"
 #include "platform/screen_source.h"
 #include "platform/window_source.h"
@@ -17,6 +17,7 @@
 #include "platform/x11/x11_screen_capture.h"
 #include "platform/x11/xcb_window_property_source.h"
 #include "recognition/ocr_command.h"
+#include "recognition/recognition_queue.h"
 #include "recognition/text_recognizer.h"
 #include "recognition/worker_text_recognizer.h"
 #include "support/background_tasks.h"
@@ -158,11 +159,16 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
         capture = std::make_unique<UnavailableCapture>();
     }
 
-    SnapStore::Dependencies storeDependencies {&settings, SnapStore::defaultSnapsFolder(), recognizer.get(), &editors};
+    SnapStore::Dependencies storeDependencies {&settings, SnapStore::defaultSnapsFolder()};
     CaptureManager::Dependencies captureDependencies {&screens, capture.get(), &windows, &overlays, &editors};
-    AppDelegate delegate(storeDependencies, [captureDependencies](AppState *state) {
-        return std::make_unique<CaptureManager>(state, captureDependencies);
+    AppDelegate delegate(storeDependencies, [captureDependencies](SnapStore *store) mutable {
+        captureDependencies.store = store;
+        return std::make_unique<CaptureManager>(captureDependencies);
     });
+    SnapStore *store = delegate.appState()->store();
+    RecognitionQueue recognition(recognizer.get(), store);
+    QObject::connect(store, &SnapStore::recognizedTextApplied, store,
+        [&editors](const QString &text, const QUuid &snapId) { editors.updateRecognizedText(text, snapId); });
 
     std::unique_ptr<X11HotkeyBackend> hotkeyBackend = X11HotkeyBackend::create();
     if (!hotkeyBackend)

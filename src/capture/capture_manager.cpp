@@ -1,7 +1,6 @@
 #include "capture/capture_manager.h"
 
-#include "app/app_state.h"
-#include "library/editor_handoff.h"
+#include "capture/editor_handoff.h"
 #include "library/snap_store.h"
 #include "platform/screen_capture.h"
 #include "platform/window_source.h"
@@ -36,10 +35,10 @@ const QString windowCaptureFailed = QStringLiteral("VelkinSnap: window capture f
 
 } // namespace
 
-CaptureManager::CaptureManager(AppState *appState, Dependencies dependencies, QObject *parent)
+CaptureManager::CaptureManager(Dependencies dependencies, QObject *parent)
     : QObject(parent)
-    , m_appState(appState)
     , m_deps(dependencies)
+    , m_store(dependencies.store)
 {
 }
 
@@ -61,20 +60,18 @@ double CaptureManager::snapScale(double pixelScale)
 bool CaptureManager::ensureScreenPermission()
 {
     if (m_deps.capture->preflightPermission()) {
-        if (m_appState)
-            m_appState->setScreenPermissionDenied(false);
+        Q_EMIT screenPermissionKnown(false);
         return true;
     }
     const bool granted = m_deps.capture->requestPermission();
-    if (m_appState)
-        m_appState->setScreenPermissionDenied(!granted);
+    Q_EMIT screenPermissionKnown(!granted);
     return granted;
 }
 
 void CaptureManager::refreshScreenPermission()
 {
-    if (m_deps.capture->preflightPermission() && m_appState)
-        m_appState->setScreenPermissionDenied(false);
+    if (m_deps.capture->preflightPermission())
+        Q_EMIT screenPermissionKnown(false);
 }
 
 std::optional<ScreenInfo> CaptureManager::screenUnderMouse() const
@@ -250,7 +247,7 @@ void CaptureManager::captureWindowImage(quint32 windowId, double scale)
 
 void CaptureManager::deliverSnap(const QImage &image, double pixelScale, Snap::Kind kind)
 {
-    if (!m_appState || image.isNull())
+    if (!m_store || image.isNull())
         return;
     Snap snap;
     snap.id = QUuid::createUuid();
@@ -259,10 +256,9 @@ void CaptureManager::deliverSnap(const QImage &image, double pixelScale, Snap::K
     snap.scale = snapScale(pixelScale);
     snap.kind = kind;
 
-    SnapStore *store = m_appState->store();
-    store->add(snap);
+    m_store->add(snap);
     if (m_deps.editors)
-        m_deps.editors->open(snap, store);
+        m_deps.editors->open(snap, m_store.data());
 }
 
 } // namespace velkin

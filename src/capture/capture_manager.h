@@ -13,9 +13,9 @@
 
 namespace velkin {
 
-class AppState;
 class EditorHandoff;
 class ScreenCapture;
+class SnapStore;
 class WindowSource;
 
 // Runs the three capture flows: whole screen under the pointer, a dragged
@@ -36,16 +36,18 @@ public:
         WindowSource *windows = nullptr;
         SelectionOverlayFactory *overlays = nullptr;
         EditorHandoff *editors = nullptr;
+        SnapStore *store = nullptr; // receives every snap; none: captures are dropped
     };
 
-    CaptureManager(AppState *appState, Dependencies dependencies, QObject *parent = nullptr);
+    explicit CaptureManager(Dependencies dependencies, QObject *parent = nullptr);
     ~CaptureManager() override;
 
     void captureFullScreen();
     void captureArea();
     void captureWindow();
 
-    // Clears screenPermissionDenied when capturing is allowed now; never sets it.
+    // Reports screenPermissionKnown(false) when capturing is allowed now; never
+    // reports a denial.
     void refreshScreenPermission();
 
     // An overlay is up, or about to be (its still image is being taken).
@@ -58,6 +60,10 @@ public:
     static double snapScale(double pixelScale);
     // `rect` (points) of a still image of the whole screen taken at `scale`.
     static QImage cropStill(const QImage &still, const QRectF &rect, double scale);
+
+Q_SIGNALS:
+    // What a permission check found: whether capturing the screen is denied.
+    void screenPermissionKnown(bool denied);
 
 private:
     bool ensureScreenPermission();
@@ -72,8 +78,8 @@ private:
     void captureWindowImage(quint32 windowId, double scale);
     void deliverSnap(const QImage &image, double pixelScale, Snap::Kind kind);
 
-    QPointer<AppState> m_appState;
     Dependencies m_deps;
+    QPointer<SnapStore> m_store;
     std::unique_ptr<SelectionOverlay> m_overlayWindow;
     double m_overlayScale = 1.0;
     // Bumped by every dismissal, so that a still image that arrives for an

@@ -1,15 +1,12 @@
 #include "library/snap_store.h"
 
-#include "library/editor_handoff.h"
 #include "library/png_encoder.h"
-#include "recognition/text_recognizer.h"
 #include "support/background_tasks.h"
 #include "support/log.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
@@ -101,7 +98,7 @@ void SnapStore::add(const Snap &snap)
 
     if (m_keepOriginals)
         persistSnap(snap);
-    startRecognition(snap);
+    Q_EMIT snapAdded(snap);
 }
 
 void SnapStore::persistSnap(const Snap &snap)
@@ -164,30 +161,6 @@ void SnapStore::writeIndex()
         logLine(failure + file.errorString());
 }
 
-void SnapStore::startRecognition(const Snap &snap)
-{
-    const TextRecognizer *recognizer = m_deps.recognizer;
-    if (!recognizer)
-        return;
-    QPointer<SnapStore> store(this);
-    const QImage image = snap.image;
-    const QUuid id = snap.id;
-    runInBackground(
-        [store, recognizer, image, id] {
-            std::optional<QString> text = recognizer->recognizeText(image);
-            if (!store)
-                return;
-            QMetaObject::invokeMethod(
-                store.data(),
-                [store, text = std::move(text), id] {
-                    if (store)
-                        store->applyRecognizedText(text, id);
-                },
-                Qt::QueuedConnection);
-        },
-        BackgroundQueue::recognition);
-}
-
 void SnapStore::applyRecognizedText(const std::optional<QString> &text, const QUuid &snapId)
 {
     if (!text || text->isEmpty())
@@ -210,8 +183,7 @@ void SnapStore::applyRecognizedText(const std::optional<QString> &text, const QU
         }
     }
 
-    if (m_deps.editors)
-        m_deps.editors->updateRecognizedText(*text, snapId);
+    Q_EMIT recognizedTextApplied(*text, snapId);
 }
 
 } // namespace velkin

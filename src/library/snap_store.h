@@ -11,9 +11,6 @@ class QSettings;
 
 namespace velkin {
 
-class EditorHandoff;
-class TextRecognizer;
-
 // The recent snaps of this run (newest first, at most ten) and, when the user
 // keeps originals, the history folder with index.json and one PNG per snap.
 // Main thread only.
@@ -29,8 +26,6 @@ public:
     {
         QSettings *settings = nullptr; // user preferences; not owned
         QString snapsFolder; // history folder; empty when the system gives none
-        const TextRecognizer *recognizer = nullptr; // not owned, outlives the store
-        EditorHandoff *editors = nullptr; // not owned, outlives the store
     };
 
     explicit SnapStore(Dependencies dependencies, QObject *parent = nullptr);
@@ -49,18 +44,22 @@ public:
     // The folder of the user's data location where originals are kept.
     static QString defaultSnapsFolder();
 
-    // Recognition hands its result back here, on the main thread.
+    // Recognition hands its result back here, on the main thread. Empty or
+    // missing text changes nothing.
     void applyRecognizedText(const std::optional<QString> &text, const QUuid &snapId);
 
 Q_SIGNALS:
     void snapsChanged();
+    // A new snap, after it is in the list (and, when kept, in the index).
+    void snapAdded(const velkin::Snap &snap);
+    // Text recognised in a snap was recorded.
+    void recognizedTextApplied(const QString &text, const QUuid &snapId);
     void keepOriginalsChanged(bool keep);
 
 private:
     void loadIndex();
     void persistSnap(const Snap &snap);
     void writeIndex();
-    void startRecognition(const Snap &snap);
     bool moveUnreadableIndexAside();
 
     QList<Snap> m_snaps;

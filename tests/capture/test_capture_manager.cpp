@@ -67,8 +67,11 @@ private Q_SLOTS:
         m_editors = FakeEditorHandoff();
         CaptureManager::Dependencies deps {&m_screens, &m_capture, &m_windows, &m_overlays, &m_editors};
         m_state = std::make_unique<AppState>(
-            SnapStore::Dependencies {m_settings.get(), m_dir.filePath(QStringLiteral("snaps")), nullptr, &m_editors},
-            [deps](AppState *state) { return std::make_unique<CaptureManager>(state, deps); });
+            SnapStore::Dependencies {m_settings.get(), m_dir.filePath(QStringLiteral("snaps"))},
+            [deps](SnapStore *store) mutable {
+                deps.store = store;
+                return std::make_unique<CaptureManager>(deps);
+            });
     }
 
     void cleanup() { m_state.reset(); }
@@ -318,7 +321,7 @@ private Q_SLOTS:
         QTest::newRow("window gone") << QStringLiteral("window gone");
         QTest::newRow("display gone") << QStringLiteral("display gone");
         QTest::newRow("no screen") << QStringLiteral("no screen");
-        QTest::newRow("state gone") << QStringLiteral("state gone");
+        QTest::newRow("no store") << QStringLiteral("no store");
     }
 
     void cancelledAndMissingPiecesEndSilently()
@@ -345,9 +348,9 @@ private Q_SLOTS:
             coordinator()->captureFullScreen();
             coordinator()->captureArea();
             QVERIFY(m_overlays.created.isEmpty());
-        } else if (how == QLatin1String("state gone")) {
+        } else if (how == QLatin1String("no store")) {
             CaptureManager::Dependencies deps {&m_screens, &m_capture, &m_windows, &m_overlays, &m_editors};
-            auto orphan = std::make_unique<CaptureManager>(nullptr, deps);
+            auto orphan = std::make_unique<CaptureManager>(deps); // no store
             orphan->captureFullScreen();
             QTest::qWait(50);
             QCOMPARE(m_capture.displayRequests.size(), 1);

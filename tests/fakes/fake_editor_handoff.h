@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/editor_handoff.h"
+#include "capture/editor_handoff.h"
 #include "library/snap_store.h"
 
 #include <QList>

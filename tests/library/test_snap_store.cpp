@@ -4,6 +4,7 @@
 #include "library/png_encoder.h"
 #include "library/snap_index.h"
 #include "library/snap_store.h"
+#include "recognition/recognition_queue.h"
 #include "support/background_tasks.h"
 
 #include <QDir>
@@ -81,8 +82,14 @@ private:
 
     std::unique_ptr<SnapStore> makeStore(const TextRecognizer *recognizer = nullptr, QString folder = {})
     {
-        return std::make_unique<SnapStore>(SnapStore::Dependencies {
-            m_settings.get(), folder.isEmpty() ? snapsFolder() : folder, recognizer, &m_editors});
+        auto store = std::make_unique<SnapStore>(
+            SnapStore::Dependencies {m_settings.get(), folder.isEmpty() ? snapsFolder() : folder});
+        // Wired as the app's composition root wires them.
+        if (recognizer)
+            new RecognitionQueue(recognizer, store.get(), store.get());
+        QObject::connect(store.get(), &SnapStore::recognizedTextApplied, store.get(),
+            [this](const QString &text, const QUuid &id) { m_editors.updateRecognizedText(text, id); });
+        return store;
     }
 
 private Q_SLOTS:

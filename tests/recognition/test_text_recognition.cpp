@@ -1,6 +1,7 @@
 #include "fakes/fake_editor_handoff.h"
 #include "fakes/recording_log_sink.h"
 #include "library/snap_store.h"
+#include "recognition/recognition_queue.h"
 #include "recognition/worker_text_recognizer.h"
 #include "support/background_tasks.h"
 #include "tools/ocr_scoring.h"
@@ -203,7 +204,10 @@ private Q_SLOTS:
         settings.setValue(QStringLiteral("keepOriginals"), true);
         FakeEditorHandoff editors;
         const WorkerTextRecognizer recognizer = realWorker();
-        SnapStore store({&settings, dir.filePath(QStringLiteral("snaps")), &recognizer, &editors});
+        SnapStore store({&settings, dir.filePath(QStringLiteral("snaps"))});
+        RecognitionQueue recognition(&recognizer, &store);
+        connect(&store, &SnapStore::recognizedTextApplied, &store,
+            [&editors](const QString &text, const QUuid &id) { editors.updateRecognizedText(text, id); });
 
         const Snap dialog = snapOf(QImage(samplesFolder + QStringLiteral("/dialog.png")));
         const Snap table = snapOf(QImage(samplesFolder + QStringLiteral("/table.png")));

@@ -6,7 +6,8 @@ namespace velkin {
 
 class SnapStore;
 
-// The editor windows as the store and the capture flows see them.
+// The editor windows as the capture flows see them; recognised text reaches
+// them from the composition root.
 class EditorHandoff
 {
 public:
