@@ -52,7 +52,7 @@ void printError(const QString &message)
 class UnavailableCapture : public ScreenCapture
 {
 public:
-    bool preflightPermission() override { return true; }
+    bool permissionGranted() override { return true; }
     bool requestPermission() override { return true; }
     void captureDisplay(const ScreenInfo &, const QRectF &, const QSize &, CaptureCallback done) override
     {

@@ -59,7 +59,7 @@ double CaptureManager::snapScale(double pixelScale)
 
 bool CaptureManager::ensureScreenPermission()
 {
-    if (m_deps.capture->preflightPermission()) {
+    if (m_deps.capture->hasPermission()) {
         Q_EMIT screenPermissionKnown(false);
         return true;
     }
@@ -70,7 +70,7 @@ bool CaptureManager::ensureScreenPermission()
 
 void CaptureManager::refreshScreenPermission()
 {
-    if (m_deps.capture->preflightPermission())
+    if (m_deps.capture->hasPermission())
         Q_EMIT screenPermissionKnown(false);
 }
 
@@ -180,7 +180,7 @@ void CaptureManager::dismissOverlay()
     // The overlay may be calling us from one of its own handlers: take it out of
     // view now, release it once that handler has returned.
     std::unique_ptr<SelectionOverlay> overlay = std::move(m_overlayWindow);
-    overlay->orderOut();
+    overlay->withdraw();
     QTimer::singleShot(0, this, [released = std::shared_ptr<SelectionOverlay>(std::move(overlay))] {});
 }
 

@@ -33,7 +33,8 @@ public:
     virtual ~SelectionOverlay() = default;
     // Shows the overlay and gives it keyboard focus.
     virtual void present() = 0;
-    virtual void orderOut() = 0;
+    // Takes the overlay off the screen; it may be presented again.
+    virtual void withdraw() = 0;
 };
 
 class SelectionOverlayFactory

@@ -6,6 +6,16 @@
 
 namespace velkin {
 
+// Modifier bits of a hot key and of a shortcut. The encoding is the one the stored table has
+// always used; no other bits are ever set.
+namespace CarbonModifier {
+constexpr quint32 command = 0x100;
+constexpr quint32 shift = 0x200;
+constexpr quint32 option = 0x800;
+constexpr quint32 control = 0x1000;
+constexpr quint32 all = command | shift | option | control;
+} // namespace CarbonModifier
+
 // Identifies one global hot key: a four-character signature and a number.
 struct HotkeyId
 {
@@ -16,7 +26,7 @@ struct HotkeyId
 };
 
 // System-wide hot keys of the desktop session. Keys are given as virtual key
-// codes with a modifier mask in the shortcut encoding (see shortcuts/shortcut.h);
+// codes with a modifier mask in the shortcut encoding (CarbonModifier above);
 // the backend translates them for its system. Main thread only.
 class HotkeyBackend
 {

@@ -40,7 +40,7 @@ public:
     virtual ~ScreenCapture() = default;
 
     // Whether capturing is allowed, without asking anyone.
-    virtual bool preflightPermission() = 0;
+    virtual bool hasPermission() = 0;
     // Asks for permission (the system may prompt); true when it is granted now.
     virtual bool requestPermission() = 0;
 

@@ -174,7 +174,7 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         created.callbacks.onArea(QRectF(10.2, 20.7, 100.6, 50.3));
-        QVERIFY(created.state->orderedOut);
+        QVERIFY(created.state->withdrawn);
         QVERIFY(!coordinator()->isSelecting());
         QVERIFY(m_capture.displayRequests.isEmpty()); // the settle delay comes first
 
@@ -209,12 +209,12 @@ private Q_SLOTS:
         m_screens.pointer = QPoint(1700, 40);
         coordinator()->captureArea();
         QCOMPARE(m_overlays.created.size(), 2);
-        QVERIFY(m_overlays.created.at(0).state->orderedOut);
+        QVERIFY(m_overlays.created.at(0).state->withdrawn);
         QCOMPARE(m_overlays.created.at(1).screen, secondScreen);
-        QVERIFY(!m_overlays.created.at(1).state->orderedOut);
+        QVERIFY(!m_overlays.created.at(1).state->withdrawn);
 
         coordinator()->captureFullScreen();
-        QVERIFY(m_overlays.created.at(1).state->orderedOut);
+        QVERIFY(m_overlays.created.at(1).state->withdrawn);
         QVERIFY(!coordinator()->isSelecting());
         QCOMPARE(m_capture.displayRequests.size(), 1);
         QTRY_COMPARE(m_editors.opened.size(), 1);
@@ -245,7 +245,7 @@ private Q_SLOTS:
         QVERIFY(created.state->presented);
 
         created.callbacks.onArea(QRectF(10.2, 20.7, 100.6, 50.3));
-        QVERIFY(created.state->orderedOut);
+        QVERIFY(created.state->withdrawn);
         QTRY_COMPARE(m_editors.opened.size(), 1);
         QCOMPARE(m_capture.displayRequests.size(), 1);
         const Snap &snap = m_editors.opened.first().snap;
@@ -332,7 +332,7 @@ private Q_SLOTS:
             coordinator()->captureArea();
             const auto &callbacks = m_overlays.created.first().callbacks;
             (how == QLatin1String("escape") ? callbacks.onEscape : callbacks.onCancel)();
-            QVERIFY(m_overlays.created.first().state->orderedOut);
+            QVERIFY(m_overlays.created.first().state->withdrawn);
             QVERIFY(!coordinator()->isSelecting());
         } else if (how == QLatin1String("window gone")) {
             m_capture.nextOutcome = CaptureOutcome::none();

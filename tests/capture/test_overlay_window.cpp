@@ -101,7 +101,7 @@ private Q_SLOTS:
             QCOMPARE(escapes, 1);
             QCOMPARE(cancels, 0);
 
-            window.orderOut();
+            window.withdraw();
             QVERIFY(!window.isVisible());
             QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
         }

@@ -12,7 +12,7 @@ public:
     struct State
     {
         bool presented = false;
-        bool orderedOut = false;
+        bool withdrawn = false;
         bool destroyed = false;
     };
 
@@ -25,7 +25,7 @@ public:
         }
         ~Overlay() override { m_state->destroyed = true; }
         void present() override { m_state->presented = true; }
-        void orderOut() override { m_state->orderedOut = true; }
+        void withdraw() override { m_state->withdrawn = true; }
 
     private:
         std::shared_ptr<State> m_state;

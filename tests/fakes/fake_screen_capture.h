@@ -27,7 +27,7 @@ public:
     velkin::CaptureOutcome nextOutcome = velkin::CaptureOutcome::success(QImage());
 
     bool translucentWindowsShowThrough() const override { return seeThrough; }
-    bool preflightPermission() override { return permissionGranted; }
+    bool hasPermission() override { return permissionGranted; }
     bool requestPermission() override
     {
         ++permissionRequests;

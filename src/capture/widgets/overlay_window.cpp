@@ -68,7 +68,7 @@ void OverlayWindow::grabKeyboardWhenMapped(int attemptsLeft)
     QTimer::singleShot(keyboardGrabRetryMs, this, [this, attemptsLeft] { grabKeyboardWhenMapped(attemptsLeft - 1); });
 }
 
-void OverlayWindow::orderOut()
+void OverlayWindow::withdraw()
 {
     if (m_keyboardGrabbed && windowHandle())
         windowHandle()->setKeyboardGrabEnabled(false);

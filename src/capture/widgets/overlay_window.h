@@ -30,7 +30,7 @@ public:
     std::function<void()> onEscape;
 
     void present() override;
-    void orderOut() override;
+    void withdraw() override;
 
     SelectionOverlayView *view() const { return m_view; }
 

@@ -2,7 +2,6 @@
 
 #include "platform/key_codes.h"
 #include "platform/x11/xcb_connection.h"
-#include "shortcuts/shortcut.h"
 #include "support/log.h"
 
 #include <QSocketNotifier>

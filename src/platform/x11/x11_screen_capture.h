@@ -29,7 +29,7 @@ public:
     static std::unique_ptr<X11ScreenCapture> create(OwnWindows *ownWindows, QObject *parent = nullptr);
     ~X11ScreenCapture() override;
 
-    bool preflightPermission() override { return true; }
+    bool hasPermission() override { return true; }
     bool requestPermission() override { return true; }
     // Needs a compositing manager on X11.
     bool translucentWindowsShowThrough() const override;
