@@ -2,8 +2,8 @@
 // (on whatever display $DISPLAY names), and repainting the overlay for one
 // step of a drag.
 
-#include "capture/ewmh_window_source.h"
 #include "capture/widgets/selection_overlay_view.h"
+#include "platform/x11/ewmh_window_source.h"
 #include "platform/x11/xcb_window_property_source.h"
 
 #include <QApplication>

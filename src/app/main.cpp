@@ -6,13 +6,13 @@
 #include "app/instance_channel.h"
 #include "capture/capture_manager.h"
 #include "capture/editor_handoff.h"
-#include "capture/ewmh_window_source.h"
 #include "capture/widgets/overlay_window.h"
 #include "capture/widgets/own_window_hider.h"
 #include "editor/beautify_command.h"
 #include "platform/screen_capture.h"
 #include "platform/screen_source.h"
 #include "platform/window_source.h"
+#include "platform/x11/ewmh_window_source.h"
 #include "platform/x11/x11_hotkey_backend.h"
 #include "platform/x11/x11_screen_capture.h"
 #include "platform/x11/xcb_window_property_source.h"
@@ -52,7 +52,7 @@ void printError(const QString &message)
 class UnavailableCapture : public ScreenCapture
 {
 public:
-    bool permissionGranted() override { return true; }
+    bool hasPermission() override { return true; }
     bool requestPermission() override { return true; }
     void captureDisplay(const ScreenInfo &, const QRectF &, const QSize &, CaptureCallback done) override
     {

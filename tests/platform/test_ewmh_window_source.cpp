@@ -1,6 +1,6 @@
-#include "capture/ewmh_window_source.h"
 #include "capture/selection_overlay_model.h"
 #include "fakes/fake_window_property_source.h"
+#include "platform/x11/ewmh_window_source.h"
 
 #include <QTest>
 

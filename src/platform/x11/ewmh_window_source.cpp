@@ -1,4 +1,4 @@
-#include "capture/ewmh_window_source.h"
+#include "platform/x11/ewmh_window_source.h"
 
 #include "platform/window_property_source.h"
 
