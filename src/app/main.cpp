@@ -9,13 +9,8 @@
 #include "capture/widgets/overlay_window.h"
 #include "capture/widgets/own_window_hider.h"
 #include "editor/beautify_command.h"
-#include "platform/screen_capture.h"
+#include "platform/platform_services.h"
 #include "platform/screen_source.h"
-#include "platform/window_source.h"
-#include "platform/x11/ewmh_window_source.h"
-#include "platform/x11/x11_hotkey_backend.h"
-#include "platform/x11/x11_screen_capture.h"
-#include "platform/x11/xcb_window_property_source.h"
 #include "recognition/ocr_command.h"
 #include "recognition/recognition_queue.h"
 #include "recognition/text_recognizer.h"
@@ -47,22 +42,6 @@ void printError(const QString &message)
 {
     std::fprintf(stderr, "velkin-snap: %s\nTry 'velkin-snap --help'.\n", message.toLocal8Bit().constData());
 }
-
-// Used when no X server can be reached: every capture fails with a log line.
-class UnavailableCapture : public ScreenCapture
-{
-public:
-    bool hasPermission() override { return true; }
-    bool requestPermission() override { return true; }
-    void captureDisplay(const ScreenInfo &, const QRectF &, const QSize &, CaptureCallback done) override
-    {
-        QTimer::singleShot(0, [done] { done(CaptureOutcome::failure(QStringLiteral("no X server connection"))); });
-    }
-    void captureWindow(quint32, CaptureCallback done) override
-    {
-        QTimer::singleShot(0, [done] { done(CaptureOutcome::failure(QStringLiteral("no X server connection"))); });
-    }
-};
 
 // Asks the running instance to act, starting one first when none runs.
 int forwardToInstance(int argc, char **argv, Command::Kind kind)
@@ -150,17 +129,12 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
     NoEditorHandoff editors;
     QtScreenSource screens;
     OwnWindowHider ownWindows;
-    std::unique_ptr<XcbWindowPropertySource> windowProperties = XcbWindowPropertySource::open();
-    EwmhWindowSource windows(windowProperties.get(), QCoreApplication::applicationPid());
     OverlayWindowFactory overlays;
-    std::unique_ptr<ScreenCapture> capture = X11ScreenCapture::create(&ownWindows);
-    if (!capture) {
-        logLine(QStringLiteral("VelkinSnap: display capture failed: cannot connect to the X server"));
-        capture = std::make_unique<UnavailableCapture>();
-    }
+    PlatformServices platform = openPlatformServices(&ownWindows, QCoreApplication::applicationPid());
 
     SnapStore::Dependencies storeDependencies {&settings, SnapStore::defaultSnapsFolder()};
-    CaptureManager::Dependencies captureDependencies {&screens, capture.get(), &windows, &overlays, &editors};
+    CaptureManager::Dependencies captureDependencies {
+        &screens, platform.capture.get(), platform.windows.get(), &overlays, &editors};
     AppDelegate delegate(storeDependencies, [captureDependencies](SnapStore *store) mutable {
         captureDependencies.store = store;
         return std::make_unique<CaptureManager>(captureDependencies);
@@ -170,10 +144,7 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
     QObject::connect(store, &SnapStore::recognizedTextApplied, store,
         [&editors](const QString &text, const QUuid &snapId) { editors.updateRecognizedText(text, snapId); });
 
-    std::unique_ptr<X11HotkeyBackend> hotkeyBackend = X11HotkeyBackend::create();
-    if (!hotkeyBackend)
-        logLine(QStringLiteral("VelkinSnap: global hot keys unavailable: cannot connect to the X server"));
-    delegate.setHotkeyBackend(std::move(hotkeyBackend));
+    delegate.setHotkeyBackend(std::move(platform.hotkeys));
 
     InstanceServer server([&delegate](const QString &message) {
         const auto command = commandForInstanceMessage(message);

@@ -39,17 +39,24 @@ std::vector<quint8> keycodesOf(xcb_key_symbols_t *symbols, xcb_keysym_t keysym)
 
 std::unique_ptr<X11HotkeyBackend> X11HotkeyBackend::create(const char *display, QObject *parent)
 {
-    xcb_connection_t *connection = connectToXServer(display);
+    SharedXcbConnection connection = connectSharedToXServer(display);
     if (!connection)
         return nullptr;
-    return std::unique_ptr<X11HotkeyBackend>(new X11HotkeyBackend(connection, parent));
+    return over(std::move(connection), parent);
 }
 
-X11HotkeyBackend::X11HotkeyBackend(xcb_connection_t *connection, QObject *parent)
-    : QObject(parent)
-    , m_connection(connection)
-    , m_keySymbols(xcb_key_symbols_alloc(connection))
+std::unique_ptr<X11HotkeyBackend> X11HotkeyBackend::over(SharedXcbConnection connection, QObject *parent)
 {
+    return std::unique_ptr<X11HotkeyBackend>(new X11HotkeyBackend(std::move(connection), parent));
+}
+
+X11HotkeyBackend::X11HotkeyBackend(SharedXcbConnection sharedConnection, QObject *parent)
+    : QObject(parent)
+    , m_sharedConnection(std::move(sharedConnection))
+    , m_connection(m_sharedConnection.get())
+    , m_keySymbols(xcb_key_symbols_alloc(m_connection))
+{
+    xcb_connection_t *connection = m_connection;
     m_root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     readNumLockMask();
     m_notifier = new QSocketNotifier(xcb_get_file_descriptor(connection), QSocketNotifier::Read, this);
@@ -62,7 +69,6 @@ X11HotkeyBackend::~X11HotkeyBackend()
         ungrab(grab.keycodes, grab.modifiers);
     xcb_flush(m_connection);
     xcb_key_symbols_free(m_keySymbols);
-    xcb_disconnect(m_connection);
 }
 
 quint16 X11HotkeyBackend::xModifiersFor(quint32 carbonModifiers)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/hotkey_backend.h"
+#include "platform/x11/xcb_connection.h"
 
 #include <QObject>
 
@@ -8,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-struct xcb_connection_t;
 struct _XCBKeySymbols;
 class QSocketNotifier;
 
@@ -32,6 +32,8 @@ public:
 
     // Nullptr when there is no X server.
     static std::unique_ptr<X11HotkeyBackend> create(const char *display = nullptr, QObject *parent = nullptr);
+    // Works over `connection`, shared with other services.
+    static std::unique_ptr<X11HotkeyBackend> over(SharedXcbConnection connection, QObject *parent = nullptr);
     ~X11HotkeyBackend() override;
 
     void setPressedCallback(PressedCallback callback) override;
@@ -50,7 +52,7 @@ private:
         std::vector<quint8> keycodes; // those grabbed now
     };
 
-    X11HotkeyBackend(xcb_connection_t *connection, QObject *parent);
+    X11HotkeyBackend(SharedXcbConnection connection, QObject *parent);
     std::vector<quint16> lockVariants() const;
     // Grabs every keycode of `keysym` with `modifiers`; on refusal releases
     // what it took and returns the X error code.
@@ -61,6 +63,7 @@ private:
     void regrabAll();
     void processEvents();
 
+    SharedXcbConnection m_sharedConnection;
     xcb_connection_t *m_connection = nullptr;
     quint32 m_root = 0;
     _XCBKeySymbols *m_keySymbols = nullptr;

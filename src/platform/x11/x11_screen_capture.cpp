@@ -33,6 +33,12 @@ std::unique_ptr<X11ScreenCapture> X11ScreenCapture::create(OwnWindows *ownWindow
     std::shared_ptr<XcbGrabber> grabber = XcbGrabber::open();
     if (!grabber)
         return nullptr;
+    return create(std::move(grabber), ownWindows, parent);
+}
+
+std::unique_ptr<X11ScreenCapture> X11ScreenCapture::create(
+    std::shared_ptr<XcbGrabber> grabber, OwnWindows *ownWindows, QObject *parent)
+{
     // Full-screen grabs of the primary screen are the common case: have a
     // segment ready for the first one.
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {

@@ -27,6 +27,9 @@ public:
 
     // Nullptr when there is no X server.
     static std::unique_ptr<X11ScreenCapture> create(OwnWindows *ownWindows, QObject *parent = nullptr);
+    // Captures through `grabber`, whose connection may be shared.
+    static std::unique_ptr<X11ScreenCapture> create(
+        std::shared_ptr<XcbGrabber> grabber, OwnWindows *ownWindows, QObject *parent = nullptr);
     ~X11ScreenCapture() override;
 
     bool hasPermission() override { return true; }

@@ -12,4 +12,12 @@ xcb_connection_t *connectToXServer(const char *display, int *screenNumber)
     return nullptr;
 }
 
+SharedXcbConnection connectSharedToXServer(const char *display, int *screenNumber)
+{
+    xcb_connection_t *connection = connectToXServer(display, screenNumber);
+    if (!connection)
+        return nullptr;
+    return SharedXcbConnection(connection, xcb_disconnect);
+}
+
 } // namespace velkin

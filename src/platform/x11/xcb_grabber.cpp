@@ -52,15 +52,22 @@ void detachSegment(void *address)
 std::unique_ptr<XcbGrabber> XcbGrabber::open(const char *display)
 {
     int screenNumber = 0;
-    xcb_connection_t *connection = connectToXServer(display, &screenNumber);
+    SharedXcbConnection connection = connectSharedToXServer(display, &screenNumber);
     if (!connection)
         return nullptr;
-    return std::unique_ptr<XcbGrabber>(new XcbGrabber(connection, screenNumber));
+    return over(std::move(connection), screenNumber);
 }
 
-XcbGrabber::XcbGrabber(xcb_connection_t *connection, int screenNumber)
-    : m_connection(connection)
+std::unique_ptr<XcbGrabber> XcbGrabber::over(SharedXcbConnection connection, int screenNumber)
 {
+    return std::unique_ptr<XcbGrabber>(new XcbGrabber(std::move(connection), screenNumber));
+}
+
+XcbGrabber::XcbGrabber(SharedXcbConnection sharedConnection, int screenNumber)
+    : m_sharedConnection(std::move(sharedConnection))
+    , m_connection(m_sharedConnection.get())
+{
+    xcb_connection_t *connection = m_connection;
     const xcb_setup_t *setup = xcb_get_setup(connection);
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
     for (int i = 0; i < screenNumber && screens.rem > 1; ++i)
@@ -95,7 +102,6 @@ XcbGrabber::~XcbGrabber()
 {
     if (m_spare)
         releaseSegment(*m_spare);
-    xcb_disconnect(m_connection);
 }
 
 bool XcbGrabber::hasCompositingManager() const

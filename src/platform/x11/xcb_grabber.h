@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/x11/xcb_connection.h"
+
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -8,8 +10,6 @@
 
 #include <memory>
 #include <optional>
-
-struct xcb_connection_t;
 
 namespace velkin {
 
@@ -30,6 +30,8 @@ public:
 
     // Connects to `display` (nullptr: $DISPLAY). Returns nullptr without a server.
     static std::unique_ptr<XcbGrabber> open(const char *display = nullptr);
+    // Works over `connection`, shared with other services, on screen `screenNumber`.
+    static std::unique_ptr<XcbGrabber> over(SharedXcbConnection connection, int screenNumber);
     ~XcbGrabber();
 
     XcbGrabber(const XcbGrabber &) = delete;
@@ -79,7 +81,7 @@ private:
         size_t size = 0;
     };
 
-    XcbGrabber(xcb_connection_t *connection, int screenNumber);
+    XcbGrabber(SharedXcbConnection connection, int screenNumber);
     std::optional<Segment> attachSegment(size_t size) const;
     void releaseSegment(const Segment &segment) const;
     std::optional<Segment> takeSpare(size_t size);
@@ -87,6 +89,7 @@ private:
     Result grabWithShm(quint32 drawable, const QRect &rect, QImage::Format format);
     Result grabWithGetImage(quint32 drawable, const QRect &rect, QImage::Format format) const;
 
+    SharedXcbConnection m_sharedConnection;
     xcb_connection_t *m_connection = nullptr;
     quint32 m_root = 0;
     quint32 m_compositorSelection = 0;

@@ -25,26 +25,30 @@ constexpr uint32_t maximumPropertyLength = 1 << 16;
 std::unique_ptr<XcbWindowPropertySource> XcbWindowPropertySource::open(const char *display)
 {
     int screenNumber = 0;
-    xcb_connection_t *connection = connectToXServer(display, &screenNumber);
+    SharedXcbConnection connection = connectSharedToXServer(display, &screenNumber);
     if (!connection)
         return nullptr;
-    return std::unique_ptr<XcbWindowPropertySource>(new XcbWindowPropertySource(connection, screenNumber));
+    return over(std::move(connection), screenNumber);
 }
 
-XcbWindowPropertySource::XcbWindowPropertySource(xcb_connection_t *connection, int screenNumber)
-    : m_connection(connection)
+std::unique_ptr<XcbWindowPropertySource> XcbWindowPropertySource::over(SharedXcbConnection connection, int screenNumber)
+{
+    return std::unique_ptr<XcbWindowPropertySource>(new XcbWindowPropertySource(std::move(connection), screenNumber));
+}
+
+XcbWindowPropertySource::XcbWindowPropertySource(SharedXcbConnection sharedConnection, int screenNumber)
+    : m_sharedConnection(std::move(sharedConnection))
+    , m_connection(m_sharedConnection.get())
     , m_screenNumber(screenNumber)
 {
+    xcb_connection_t *connection = m_connection;
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; i < screenNumber && it.rem > 0; ++i)
         xcb_screen_next(&it);
     m_root = it.data ? it.data->root : 0;
 }
 
-XcbWindowPropertySource::~XcbWindowPropertySource()
-{
-    xcb_disconnect(m_connection);
-}
+XcbWindowPropertySource::~XcbWindowPropertySource() = default;
 
 quint32 XcbWindowPropertySource::atom(const QByteArray &name) const
 {

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/hotkey_backend.h"
+#include "platform/screen_capture.h"
+#include "platform/window_property_source.h"
+#include "platform/window_source.h"
+
+#include <QtGlobal>
+
+#include <memory>
+
+namespace velkin {
+
+class OwnWindows;
+
+// Every operating-system service the app runs on, built together by one
+// factory for the session's platform. Members never are null, except hotkeys
+// (none: no global hot keys).
+struct PlatformServices
+{
+    // What the window source reads; held here because the source borrows it.
+    std::unique_ptr<WindowPropertySource> windowProperties;
+    std::unique_ptr<ScreenCapture> capture;
+    std::unique_ptr<WindowSource> windows;
+    std::unique_ptr<HotkeyBackend> hotkeys;
+
+    // Capture that always fails with `reason`, no window list, no hot keys.
+    static PlatformServices unavailable(const QString &reason);
+};
+
+// Builds the services of the platform this program was built for. Display
+// captures hide `ownWindows` (not owned; outlives the services); windows of
+// process `ownProcessId` are never offered for capture. Logs a line for each
+// service that is missing. Main thread only, after the application object.
+PlatformServices openPlatformServices(OwnWindows *ownWindows, qint64 ownProcessId);
+
+} // namespace velkin

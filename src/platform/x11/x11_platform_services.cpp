@@ -1,0 +1,32 @@
+// The X11 bundle: every service over one connection to $DISPLAY.
+#include "platform/platform_services.h"
+
+#include "platform/x11/ewmh_window_source.h"
+#include "platform/x11/x11_hotkey_backend.h"
+#include "platform/x11/x11_screen_capture.h"
+#include "platform/x11/xcb_connection.h"
+#include "platform/x11/xcb_grabber.h"
+#include "platform/x11/xcb_window_property_source.h"
+#include "support/log.h"
+
+namespace velkin {
+
+PlatformServices openPlatformServices(OwnWindows *ownWindows, qint64 ownProcessId)
+{
+    int screenNumber = 0;
+    SharedXcbConnection connection = connectSharedToXServer(nullptr, &screenNumber);
+    if (!connection) {
+        logLine(QStringLiteral("VelkinSnap: display capture failed: cannot connect to the X server"));
+        logLine(QStringLiteral("VelkinSnap: global hot keys unavailable: cannot connect to the X server"));
+        return PlatformServices::unavailable(QStringLiteral("no X server connection"));
+    }
+
+    PlatformServices services;
+    services.windowProperties = XcbWindowPropertySource::over(connection, screenNumber);
+    services.windows = std::make_unique<EwmhWindowSource>(services.windowProperties.get(), ownProcessId);
+    services.capture = X11ScreenCapture::create(XcbGrabber::over(connection, screenNumber), ownWindows);
+    services.hotkeys = X11HotkeyBackend::over(connection);
+    return services;
+}
+
+} // namespace velkin
