@@ -27,10 +27,7 @@ void AppDelegate::setHotkeyBackend(std::unique_ptr<HotkeyBackend> backend)
     m_hotkeys->setBackend(m_hotkeyBackend.get());
 }
 
-AppDelegate::~AppDelegate()
-{
-    delete m_panel;
-}
+AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::start()
 {
@@ -62,10 +59,10 @@ SimplePanel *AppDelegate::panel()
 {
     if (!m_panel) {
         const bool popup = m_trayIcon != nullptr;
-        m_panel = new SimplePanel(m_appState.get(), popup);
-        connect(m_panel, &SimplePanel::quitRequested, qApp, &QCoreApplication::quit);
+        m_panel = std::make_unique<SimplePanel>(m_appState.get(), popup);
+        connect(m_panel.get(), &SimplePanel::quitRequested, qApp, &QCoreApplication::quit);
     }
-    return m_panel;
+    return m_panel.get();
 }
 
 void AppDelegate::showPanel()

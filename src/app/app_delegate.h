@@ -49,7 +49,8 @@ private:
     std::unique_ptr<HotkeyBackend> m_hotkeyBackend; // outlives m_hotkeys
     std::unique_ptr<HotkeyManager> m_hotkeys;
     QSystemTrayIcon *m_trayIcon = nullptr;
-    QPointer<SimplePanel> m_panel;
+    // A top-level window has no parent to own it; goes before the state it shows.
+    std::unique_ptr<SimplePanel> m_panel;
     bool m_started = false;
 };
 

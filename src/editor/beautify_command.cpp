@@ -4,11 +4,11 @@
 #include "editor/editor_model.h"
 #include "editor/finished_image.h"
 #include "library/snap.h"
+#include "support/atomic_file.h"
 
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <cmath>
@@ -170,9 +170,8 @@ int beautify(const BeautifyOptions &options)
         printError(QStringLiteral("cannot render '%1': the image is too large").arg(options.input));
         return 2;
     }
-    QSaveFile file(options.output);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*png) != png->size() || !file.commit()) {
-        printError(QStringLiteral("cannot write '%1': %2").arg(options.output, file.errorString()));
+    if (const std::optional<QString> error = writeFileAtomically(options.output, *png)) {
+        printError(QStringLiteral("cannot write '%1': %2").arg(options.output, *error));
         return 2;
     }
     return 0;

@@ -3,11 +3,11 @@
 #include "editor/editor_model.h"
 #include "editor/export_file_name.h"
 #include "editor/finished_image.h"
+#include "support/atomic_file.h"
 #include "support/runtime_dir.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace velkin {
@@ -26,8 +26,7 @@ std::optional<QString> writeFile(const QByteArray &png, const QString &folder, c
     if (folder.isEmpty() || !ensurePrivateDirectory(folder))
         return std::nullopt;
     const QString target = folder + QLatin1Char('/') + name;
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit())
+    if (writeFileAtomically(target, png))
         return std::nullopt;
     return target;
 }

@@ -3,10 +3,10 @@
 #include "editor/editor_model.h"
 #include "editor/export_file_name.h"
 #include "editor/finished_image.h"
+#include "support/atomic_file.h"
 #include "support/log.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
@@ -40,9 +40,8 @@ void saveToFile(EditorModel &model, QSettings &settings, const SaveLocationChoos
     if (target.isEmpty())
         return;
 
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*png) != png->size() || !file.commit()) {
-        logLine(QStringLiteral("VelkinSnap: save failed: ") + file.errorString());
+    if (const std::optional<QString> error = writeFileAtomically(target, *png)) {
+        logLine(QStringLiteral("VelkinSnap: save failed: ") + *error);
         return;
     }
     settings.setValue(lastSaveDirectoryKey, QUrl::fromLocalFile(QFileInfo(target).absolutePath()).toString());

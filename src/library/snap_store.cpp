@@ -1,13 +1,13 @@
 #include "library/snap_store.h"
 
 #include "library/png_encoder.h"
+#include "support/atomic_file.h"
 #include "support/background_tasks.h"
 #include "support/log.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimeZone>
@@ -25,13 +25,8 @@ void writePngFile(const QImage &image, double scale, const QString &target)
     const QByteArray png = encodePng(image, scale, PngOptions {6});
     if (png.isEmpty())
         return;
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly)) {
-        logLine(QStringLiteral("VelkinSnap: failed to write original: ") + file.errorString());
-        return;
-    }
-    if (file.write(png) != png.size() || !file.commit())
-        logLine(QStringLiteral("VelkinSnap: failed to write original: ") + file.errorString());
+    if (const std::optional<QString> error = writeFileAtomically(target, png))
+        logLine(QStringLiteral("VelkinSnap: failed to write original: ") + *error);
 }
 
 } // namespace
@@ -152,13 +147,8 @@ void SnapStore::writeIndex()
         return;
 
     const QByteArray bytes = encodeIndex(m_index);
-    QSaveFile file(indexFilePath());
-    if (!file.open(QIODevice::WriteOnly)) {
-        logLine(failure + file.errorString());
-        return;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        logLine(failure + file.errorString());
+    if (const std::optional<QString> error = writeFileAtomically(indexFilePath(), bytes))
+        logLine(failure + *error);
 }
 
 void SnapStore::applyRecognizedText(const std::optional<QString> &text, const QUuid &snapId)

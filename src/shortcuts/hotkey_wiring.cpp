@@ -2,7 +2,6 @@
 
 #include "shortcuts/shortcut_store.h"
 
-#include <QPointer>
 
 namespace velkin {
 
@@ -11,19 +10,14 @@ void wireHotkeys(HotkeyManager *hotkeys, ShortcutStore *shortcuts, HotkeyManager
     hotkeys->install(std::move(handler));
     hotkeys->registerShortcuts(shortcuts->shortcuts());
 
-    const QPointer<HotkeyManager> weakHotkeys(hotkeys);
-    const QPointer<ShortcutStore> weakShortcuts(shortcuts);
-    shortcuts->setOnChange([weakHotkeys, weakShortcuts] {
-        if (weakHotkeys && weakShortcuts)
-            weakHotkeys->registerShortcuts(weakShortcuts->shortcuts());
-    });
-    shortcuts->setOnSuspend([weakHotkeys, weakShortcuts](bool suspend) {
-        if (!weakHotkeys || !weakShortcuts)
-            return;
+    // The manager is the context: once it is gone, these do nothing.
+    QObject::connect(shortcuts, &ShortcutStore::shortcutsChanged, hotkeys,
+        [hotkeys, shortcuts] { hotkeys->registerShortcuts(shortcuts->shortcuts()); });
+    QObject::connect(shortcuts, &ShortcutStore::suspendRequested, hotkeys, [hotkeys, shortcuts](bool suspend) {
         if (suspend)
-            weakHotkeys->unregisterAll();
+            hotkeys->unregisterAll();
         else
-            weakHotkeys->registerShortcuts(weakShortcuts->shortcuts());
+            hotkeys->registerShortcuts(shortcuts->shortcuts());
     });
 }
 

@@ -57,8 +57,6 @@ void ShortcutStore::setShortcut(Action action, const Shortcut &shortcut)
     m_shortcuts.insert(action, shortcut);
     save();
     Q_EMIT shortcutsChanged();
-    if (m_onChange)
-        m_onChange();
 }
 
 void ShortcutStore::resetToDefaults()
@@ -66,8 +64,6 @@ void ShortcutStore::resetToDefaults()
     m_shortcuts = defaultShortcuts();
     save();
     Q_EMIT shortcutsChanged();
-    if (m_onChange)
-        m_onChange();
 }
 
 void ShortcutStore::save()

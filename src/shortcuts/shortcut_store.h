@@ -37,7 +37,7 @@ public:
     const ShortcutTable &shortcuts() const { return m_shortcuts; }
     Shortcut currentShortcut(Action action) const;
 
-    // Store, save, then notify `onChange`. No validation: the caller checks.
+    // Store, save, then emit shortcutsChanged. No validation: the caller checks.
     void setShortcut(Action action, const Shortcut &shortcut);
     void resetToDefaults();
     void save();
@@ -45,14 +45,9 @@ public:
     // Another action with the same key and modifiers (labels do not count).
     std::optional<Action> conflictingAction(quint32 keyCode, quint32 carbonModifiers, Action editing) const;
 
-    // Called after every change made through setShortcut or resetToDefaults,
-    // once saved.
-    void setOnChange(std::function<void()> callback) { m_onChange = std::move(callback); }
-    const std::function<void()> &onChange() const { return m_onChange; }
-    // Called with true while a new shortcut is being recorded and with false
-    // when that ends; the store itself never calls it.
-    void setOnSuspend(std::function<void(bool)> callback) { m_onSuspend = std::move(callback); }
-    const std::function<void(bool)> &onSuspend() const { return m_onSuspend; }
+    // True while a new shortcut is being recorded, so that the hot keys do not
+    // fire meanwhile; false when that ends. Emits suspendRequested.
+    void suspendHotkeys(bool suspend) { Q_EMIT suspendRequested(suspend); }
 
     // The modifier symbols then the key label, e.g. "⌥⇧4".
     static QString displayLabel(const Shortcut &shortcut);
@@ -65,15 +60,15 @@ public:
     static QString keyLabelForEvent(const QKeyEvent &event);
 
 Q_SIGNALS:
+    // After every change made through setShortcut or resetToDefaults, once saved.
     void shortcutsChanged();
+    void suspendRequested(bool suspend);
 
 private:
     void load();
 
     QSettings *m_settings = nullptr;
     ShortcutTable m_shortcuts;
-    std::function<void()> m_onChange;
-    std::function<void(bool)> m_onSuspend;
 };
 
 } // namespace velkin

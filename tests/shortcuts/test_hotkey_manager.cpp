@@ -164,19 +164,19 @@ private Q_SLOTS:
         QCOMPARE(describe(backend.registered()), (QStringList {"1:20/2560", "2:96/4352", "3:23/2560"}));
         QVERIFY(!backend.press(21, optionShift));
 
-        store.onSuspend()(true);
+        store.suspendHotkeys(true);
         QVERIFY(backend.registered().isEmpty());
-        store.onSuspend()(false);
+        store.suspendHotkeys(false);
         QCOMPARE(describe(backend.registered()), (QStringList {"1:20/2560", "2:96/4352", "3:23/2560"}));
 
         store.resetToDefaults();
         QCOMPARE(describe(backend.registered()), defaultRegistrations);
 
-        // The store's callbacks do not keep the manager: once it is gone they do nothing.
+        // The store's connections do not keep the manager: once it is gone they do nothing.
         manager.reset();
         QVERIFY(backend.registered().isEmpty());
         store.setShortcut(Action::window, Shortcut {0, 0x100, QStringLiteral("A")});
-        store.onSuspend()(false);
+        store.suspendHotkeys(false);
         QVERIFY(backend.registered().isEmpty());
     }
 };

@@ -130,22 +130,22 @@ private Q_SLOTS:
         QCOMPARE(readFile(settingsPath()), fileBefore);
     }
 
-    void changesAreSavedBeforeOnChange()
+    void changesAreSavedBeforeTheChangeSignal()
     {
         auto settings = openSettings();
         ShortcutStore store(settings.get());
         QSignalSpy changed(&store, &ShortcutStore::shortcutsChanged);
-        QStringList seenByOnChange;
-        store.setOnChange([&] {
+        QStringList seenOnChange;
+        connect(&store, &ShortcutStore::shortcutsChanged, this, [&] {
             // What a fresh reader of the settings file sees at this moment.
             const auto fresh = openSettings();
             ShortcutStore reader(fresh.get());
-            seenByOnChange.append(describe(reader.shortcuts()));
+            seenOnChange.append(describe(reader.shortcuts()));
         });
 
         store.setShortcut(Action::window, controlCommandF5);
         QCOMPARE(store.currentShortcut(Action::window), controlCommandF5);
-        QCOMPARE(seenByOnChange, QStringList {describe(defaultsWith(Action::window, controlCommandF5))});
+        QCOMPARE(seenOnChange, QStringList {describe(defaultsWith(Action::window, controlCommandF5))});
         QCOMPARE(changed.count(), 1);
 
         const QVariant stored = storedValue();
@@ -155,8 +155,8 @@ private Q_SLOTS:
         QVERIFY(bytes.startsWith('['));
 
         store.resetToDefaults();
-        QCOMPARE(seenByOnChange.size(), 2);
-        QCOMPARE(seenByOnChange.last(), describe(ShortcutStore::defaultShortcuts()));
+        QCOMPARE(seenOnChange.size(), 2);
+        QCOMPARE(seenOnChange.last(), describe(ShortcutStore::defaultShortcuts()));
         QCOMPARE(changed.count(), 2);
         const auto decoded = decodeShortcutPairs(storedValue().toByteArray());
         QVERIFY(decoded);

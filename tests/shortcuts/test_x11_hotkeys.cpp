@@ -159,12 +159,12 @@ private Q_SLOTS:
     void suspendReleasesEveryKey()
     {
         wire();
-        m_store->onSuspend()(true);
+        m_store->suspendHotkeys(true);
         for (const QString combo : {"alt+shift+3", "alt+shift+4", "alt+shift+5"}) {
             QCOMPARE(probeKeyGrab(combo), QStringLiteral("ready"));
             QVERIFY2(pressAndExpect(combo, std::nullopt), qPrintable(combo));
         }
-        m_store->onSuspend()(false);
+        m_store->suspendHotkeys(false);
         QVERIFY(pressAndExpect("alt+shift+3", Action::fullScreen));
         QVERIFY(pressAndExpect("alt+shift+4", Action::area));
         QVERIFY(pressAndExpect("alt+shift+5", Action::window));
