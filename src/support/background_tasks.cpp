@@ -1,10 +1,9 @@
 #include "support/background_tasks.h"
 
+#include "support/thread_priority.h"
+
 #include <QRunnable>
 #include <QThreadPool>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace velkin {
 
@@ -30,8 +29,7 @@ QThreadPool &pool(BackgroundQueue queue)
 void runInBackground(std::function<void()> job, BackgroundQueue queue)
 {
     pool(queue).start([job = std::move(job)] {
-        // Per-thread nice value: Linux threads have their own.
-        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+        lowerCurrentThreadPriority();
         job();
     });
 }
