@@ -19,7 +19,6 @@
 #include "support/log.h"
 #include "support/runtime_dir.h"
 #include "support/syslog_sink.h"
-#include "support/thread_limit.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -169,7 +168,6 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
 
 int main(int argc, char **argv)
 {
-    ensureThreadLimitEnvironment(argv);
     ensureRuntimeDirEnvironment();
 
     QStringList arguments;
