@@ -2,7 +2,6 @@
 
 #include "shortcuts/shortcut_store.h"
 
-
 namespace velkin {
 
 void wireHotkeys(HotkeyManager *hotkeys, ShortcutStore *shortcuts, HotkeyManager::Handler handler)
