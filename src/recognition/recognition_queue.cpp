@@ -4,16 +4,16 @@
 #include "recognition/text_recognizer.h"
 #include "support/background_tasks.h"
 
+#include <QPointer>
+
 namespace velkin {
 
 RecognitionQueue::RecognitionQueue(const TextRecognizer *recognizer, SnapStore *store, QObject *parent)
     : QObject(parent)
-    , m_recognizer(recognizer)
-    , m_store(store)
 {
-    if (!m_recognizer || !m_store)
+    if (!recognizer || !store)
         return;
-    connect(m_store, &SnapStore::snapAdded, this, [recognizer, store = m_store](const Snap &snap) {
+    connect(store, &SnapStore::snapAdded, this, [recognizer, store = QPointer<SnapStore>(store)](const Snap &snap) {
         const QImage image = snap.image;
         const QUuid id = snap.id;
         runInBackground(

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 
 namespace velkin {
 
@@ -18,10 +17,6 @@ class RecognitionQueue : public QObject
 public:
     // Neither is owned; the recogniser outlives every job queued here.
     RecognitionQueue(const TextRecognizer *recognizer, SnapStore *store, QObject *parent = nullptr);
-
-private:
-    const TextRecognizer *m_recognizer;
-    QPointer<SnapStore> m_store;
 };
 
 } // namespace velkin
