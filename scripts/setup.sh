@@ -18,6 +18,8 @@ packages=(
     # tests and benchmarks: a private X server, window manager, tray, D-Bus, input and clipboard tools
     xvfb openbox tint2 dbus dbus-x11 xdotool xclip x11-utils xcompmgr picom
     libbenchmark-dev libgtest-dev fonts-dejavu-core
+    # the fonts of the text-recognition samples (scripts/make_ocr_samples.sh)
+    fonts-liberation2 fonts-noto-core fonts-noto-mono
     # the tray icon on a desktop without its own theme
     hicolor-icon-theme
     # setxkbmap: the hot-key tests switch keyboard layouts

@@ -31,6 +31,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace velkin;
@@ -85,7 +86,10 @@ WorkerTextRecognizer::Settings recognitionWorker()
 int runOcr(int argc, char **argv, const QStringList &files)
 {
     QCoreApplication app(argc, argv);
-    const WorkerTextRecognizer::Settings worker = recognitionWorker();
+    WorkerTextRecognizer::Settings worker = recognitionWorker();
+    // Someone waits for this output: the worker gets the command's own
+    // priority instead of the lowest, which keeps the app's UI ahead of it.
+    worker.limits.niceness = getpriority(PRIO_PROCESS, 0);
     if (!QFileInfo(worker.program).isExecutable()) {
         printError(QStringLiteral("the text recognition worker is missing: ") + worker.program);
         return 1;

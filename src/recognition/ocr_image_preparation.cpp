@@ -1,6 +1,7 @@
 #include "recognition/ocr_image_preparation.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <numeric>
@@ -45,6 +46,9 @@ public:
 private:
     std::vector<uint32_t> m_parent;
 };
+
+// Taller shapes are pictures, not letters, at any screen scale.
+constexpr int largestLetter = 120;
 
 // Pixels whose 3x3 neighbourhood varies by at most `tolerance` grey levels.
 std::vector<uint8_t> flatPixels(const QImage &grey, const Grid &grid, int tolerance)
@@ -169,6 +173,51 @@ std::vector<int16_t> nearestFillGrey(const QImage &grey, const Grid &grid, const
     return background;
 }
 
+// The lowest and highest fill grey within `radius` pixels of every pixel
+// (-1 where there is no fill that near): separable running minimum and
+// maximum, rows then columns.
+struct FillRange
+{
+    std::vector<int16_t> low;
+    std::vector<int16_t> high;
+};
+
+FillRange nearbyFillRange(const QImage &grey, const Grid &grid, const std::vector<uint8_t> &fill, int radius)
+{
+    constexpr int16_t none = -1;
+    std::vector<int16_t> rowLow(grid.size(), none), rowHigh(grid.size(), none);
+    for (int y = 0; y < grid.height; ++y) {
+        const uchar *line = grey.constScanLine(y);
+        for (int x = 0; x < grid.width; ++x) {
+            int16_t low = none, high = none;
+            for (int k = std::max(0, x - radius); k <= std::min(grid.width - 1, x + radius); ++k) {
+                if (!fill[grid.index(k, y)])
+                    continue;
+                const int16_t g = line[k];
+                low = low == none ? g : std::min(low, g);
+                high = std::max(high, g);
+            }
+            rowLow[grid.index(x, y)] = low;
+            rowHigh[grid.index(x, y)] = high;
+        }
+    }
+    FillRange range {std::vector<int16_t>(grid.size(), none), std::vector<int16_t>(grid.size(), none)};
+    for (int y = 0; y < grid.height; ++y) {
+        for (int x = 0; x < grid.width; ++x) {
+            int16_t low = none, high = none;
+            for (int k = std::max(0, y - radius); k <= std::min(grid.height - 1, y + radius); ++k) {
+                const size_t n = grid.index(x, k);
+                if (rowLow[n] != none)
+                    low = low == none ? rowLow[n] : std::min(low, rowLow[n]);
+                high = std::max(high, rowHigh[n]);
+            }
+            range.low[grid.index(x, y)] = low;
+            range.high[grid.index(x, y)] = high;
+        }
+    }
+    return range;
+}
+
 // Rules, frames and grids (table lines, the borders of fields and buttons,
 // separators) are drawn the same way as strokes, but the recogniser takes a
 // frame around a word for letters. Every connected shape of ink that holds a
@@ -176,11 +225,14 @@ std::vector<int16_t> nearestFillGrey(const QImage &grey, const Grid &grid, const
 // pixel around it: letters never hold such runs, frames and grids always do.
 void eraseRules(QImage &ink, const Grid &grid, int length)
 {
+    // Light grey grid lines on a shaded header come out as faint ink: they
+    // count as much as dark ones.
+    constexpr int ruleInk = 200;
     std::vector<uint8_t> dark(grid.size(), 0);
     for (int y = 0; y < grid.height; ++y) {
         const uchar *line = ink.constScanLine(y);
         for (int x = 0; x < grid.width; ++x)
-            dark[grid.index(x, y)] = line[x] < 128;
+            dark[grid.index(x, y)] = line[x] < ruleInk;
     }
     std::vector<uint8_t> rule(grid.size(), 0);
     for (int y = 0; y < grid.height; ++y) {
@@ -257,16 +309,112 @@ void eraseRules(QImage &ink, const Grid &grid, int length)
 
 } // namespace
 
-int recognitionUpscale(const QSize &size, const OcrPreparation &options)
+QList<QRect> letterShapes(const QImage &ink)
 {
+    if (ink.isNull())
+        return {};
+    const QImage page
+        = ink.format() == QImage::Format_Grayscale8 ? ink : ink.convertToFormat(QImage::Format_Grayscale8);
+    const Grid grid {page.width(), page.height()};
+    // Connected shapes of ink, eight neighbours each.
+    DisjointSets sets(grid.size());
+    std::vector<uint8_t> dark(grid.size(), 0);
+    for (int y = 0; y < grid.height; ++y) {
+        const uchar *line = page.constScanLine(y);
+        for (int x = 0; x < grid.width; ++x) {
+            if (line[x] >= 128)
+                continue;
+            const size_t i = grid.index(x, y);
+            dark[i] = 1;
+            if (x > 0 && dark[i - 1])
+                sets.unite(uint32_t(i), uint32_t(i - 1));
+            if (y > 0) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx;
+                    if (nx >= 0 && nx < grid.width && dark[grid.index(nx, y - 1)])
+                        sets.unite(uint32_t(i), uint32_t(grid.index(nx, y - 1)));
+                }
+            }
+        }
+    }
+    struct Box
+    {
+        int top = INT32_MAX, bottom = -1, left = INT32_MAX, right = -1;
+    };
+    std::vector<Box> boxes;
+    std::vector<int32_t> boxOf(grid.size(), -1);
+    for (int y = 0; y < grid.height; ++y) {
+        for (int x = 0; x < grid.width; ++x) {
+            const size_t i = grid.index(x, y);
+            if (!dark[i])
+                continue;
+            const uint32_t root = sets.find(uint32_t(i));
+            if (boxOf[root] < 0) {
+                boxOf[root] = int32_t(boxes.size());
+                boxes.emplace_back();
+            }
+            Box &box = boxes[size_t(boxOf[root])];
+            box.top = std::min(box.top, y);
+            box.bottom = std::max(box.bottom, y);
+            box.left = std::min(box.left, x);
+            box.right = std::max(box.right, x);
+        }
+    }
+    // Letters and digits: neither specks (dots, commas) nor long shapes
+    // (underlines, joined words, pictures).
+    QList<QRect> shapes;
+    for (const Box &box : boxes) {
+        const int height = box.bottom - box.top + 1, width = box.right - box.left + 1;
+        if (height >= 4 && height <= largestLetter && width <= 2 * height)
+            shapes.append(QRect(box.left, box.top, width, height));
+    }
+    return shapes;
+}
+
+int typicalLetterHeight(const QList<QRect> &shapes)
+{
+    if (shapes.isEmpty())
+        return 0;
+    std::vector<int> heights;
+    heights.reserve(size_t(shapes.size()));
+    for (const QRect &shape : shapes)
+        heights.push_back(shape.height());
+    std::nth_element(heights.begin(), heights.begin() + ptrdiff_t(heights.size() / 2), heights.end());
+    return heights[heights.size() / 2];
+}
+
+bool holdsLetterPair(QList<QRect> shapes)
+{
+    std::sort(shapes.begin(), shapes.end(), [](const QRect &a, const QRect &b) { return a.left() < b.left(); });
+    for (qsizetype i = 0; i < shapes.size(); ++i) {
+        const QRect &a = shapes.at(i);
+        for (qsizetype j = i + 1; j < shapes.size(); ++j) {
+            const QRect &b = shapes.at(j);
+            const int tallest = std::max(a.height(), b.height()), shortest = std::min(a.height(), b.height());
+            const int gap = b.left() - a.right() - 1;
+            if (5 * gap > 2 * largestLetter)
+                break; // every later shape starts further right still
+            if (5 * gap > 2 * tallest || 2 * shortest < tallest)
+                continue;
+            const int overlap = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) + 1;
+            if (2 * overlap >= shortest)
+                return true;
+        }
+    }
+    return false;
+}
+
+double recognitionScale(const QSize &size, int letterHeight, const OcrPreparation &options)
+{
+    double factor = letterHeight > 0 ? options.letterHeight / letterHeight : options.maximumUpscale;
+    factor = std::clamp(factor, 1.0, std::max(1.0, options.maximumUpscale));
     const double megapixels = double(size.width()) * double(size.height()) / 1e6;
-    int factor = std::max(1, options.upscale);
-    while (factor > 1 && megapixels * factor * factor > options.maximumMegapixels)
-        --factor;
+    if (megapixels * factor * factor > options.maximumMegapixels)
+        factor = std::max(1.0, std::sqrt(options.maximumMegapixels / std::max(megapixels, 1e-9)));
     return factor;
 }
 
-QImage prepareForRecognition(const QImage &image, const OcrPreparation &options)
+RecognitionPage prepareForRecognition(const QImage &image, const OcrPreparation &options)
 {
     if (image.isNull() || image.width() < 1 || image.height() < 1)
         return {};
@@ -274,17 +422,26 @@ QImage prepareForRecognition(const QImage &image, const OcrPreparation &options)
     const Grid grid {grey.width(), grey.height()};
     const std::vector<uint8_t> fill = fillPixels(grey, grid, options.flatTolerance, options.fillThickness);
     const std::vector<int16_t> background = nearestFillGrey(grey, grid, fill);
+    // Where two fills of different grey meet (the rounded corner of a button,
+    // a hill against the sky, a swatch on a page) the smoothed edge between
+    // them stands out from both fills but is no stroke: a pixel near two
+    // different fills whose grey lies between theirs is page.
+    const FillRange nearby = nearbyFillRange(grey, grid, fill, options.edgeRadius);
 
     // Ink is whatever stands out from its background, lighter or darker.
-    const double low = options.faintContrast, high = std::max(options.faintContrast + 1, options.fullContrast);
+    const double faint = options.faintContrast, full = std::max(options.faintContrast + 1, options.fullContrast);
     QImage ink(grid.width, grid.height, QImage::Format_Grayscale8);
     for (int y = 0; y < grid.height; ++y) {
         const uchar *in = grey.constScanLine(y);
         uchar *out = ink.scanLine(y);
         for (int x = 0; x < grid.width; ++x) {
-            const int bg = background[grid.index(x, y)];
-            const double contrast = bg < 0 ? 0.0 : std::abs(int(in[x]) - bg);
-            const double darkness = std::clamp((contrast - low) / (high - low), 0.0, 1.0);
+            const size_t i = grid.index(x, y);
+            const int bg = background[i];
+            const int low = nearby.low[i], high = nearby.high[i];
+            const bool fillEdge = low >= 0 && high - low > 2 * options.flatTolerance
+                && in[x] >= low - options.flatTolerance && in[x] <= high + options.flatTolerance;
+            const double contrast = bg < 0 || fillEdge ? 0.0 : std::abs(int(in[x]) - bg);
+            const double darkness = std::clamp((contrast - faint) / (full - faint), 0.0, 1.0);
             out[x] = static_cast<uchar>(std::lround(255 * (1 - darkness)));
         }
     }
@@ -292,10 +449,14 @@ QImage prepareForRecognition(const QImage &image, const OcrPreparation &options)
     if (options.ruleLength > 0)
         eraseRules(ink, grid, options.ruleLength);
 
-    const int factor = recognitionUpscale(grey.size(), options);
-    if (factor == 1)
-        return ink;
-    return ink.scaled(grid.width * factor, grid.height * factor, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QList<QRect> letters = letterShapes(ink);
+    const bool mayHoldText = holdsLetterPair(letters);
+    const double factor = recognitionScale(grey.size(), typicalLetterHeight(letters), options);
+    if (factor <= 1.0)
+        return {ink, 1.0, mayHoldText};
+    const QSize scaled(std::lround(grid.width * factor), std::lround(grid.height * factor));
+    return {ink.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), double(scaled.width()) / grid.width,
+        mayHoldText};
 }
 
 } // namespace velkin

@@ -13,21 +13,19 @@ bool hasLetterOrDigit(const QString &text)
 
 } // namespace
 
-QStringList confidentLines(const QList<RecognizedLine> &lines, const TextConfidence &thresholds)
+QStringList textLines(const QList<RecognizedLine> &lines)
 {
     QStringList kept;
     for (const RecognizedLine &line : lines) {
         QStringList words;
-        bool anchored = false;
         for (const RecognizedWord &word : line) {
             const QString text = word.text.trimmed();
-            if (text.isEmpty() || (text.size() <= 2 && word.confidence < thresholds.noiseConfidence))
-                continue;
-            words.append(text);
-            anchored = anchored || (word.confidence >= thresholds.lineConfidence && hasLetterOrDigit(text));
+            if (!text.isEmpty())
+                words.append(text);
         }
-        if (anchored)
-            kept.append(words.join(QLatin1Char(' ')));
+        const QString joined = words.join(QLatin1Char(' '));
+        if (hasLetterOrDigit(joined))
+            kept.append(joined);
     }
     return kept;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -8,26 +9,21 @@
 
 namespace velkin {
 
-// One word as the recogniser read it, with its confidence from 0 to 100.
+// One word as the recogniser read it, and where it stands on the page.
 struct RecognizedWord
 {
     QString text;
-    float confidence = 0;
+    QRect box;
+    float confidence = 0; // 0 to 100
 };
 using RecognizedLine = QList<RecognizedWord>;
 
-// Separates text from what a recogniser makes of icons, borders and picture
-// edges, which it reads as scattered marks and short letter runs of middling
-// confidence. A mark of one or two characters below `noiseConfidence` is
-// dropped (a longer word that is unsure is still mostly right); a line is kept
-// only when one of its words holds a letter or digit and reaches
-// `lineConfidence`. Kept lines are their words joined by single spaces.
-struct TextConfidence
-{
-    float noiseConfidence = 20;
-    float lineConfidence = 75;
-};
-QStringList confidentLines(const QList<RecognizedLine> &lines, const TextConfidence &thresholds = {});
+// The recognised lines that can be text, each as its words joined by single
+// spaces. Only what cannot be text is left out: a line with no letter or
+// digit in it (what rules, bullets and icon edges are read as). How sure the
+// recogniser was plays no part: unsure words on a screen are still mostly
+// right, and a reader would rather fix a letter than miss a row.
+QStringList textLines(const QList<RecognizedLine> &lines);
 
 // The text of a snap as it is stored and handed on: the recognised lines in
 // the order given, one line feed between two lines and none after the last.

@@ -4,17 +4,10 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QProcess>
-
-#include <sys/resource.h>
 
 namespace velkin {
 
 namespace {
-
-constexpr rlim_t workerAddressSpace = rlim_t(4) << 30;
-constexpr int cancelCheckMilliseconds = 100;
 
 // Uncompressed, so that neither side spends time on encoding.
 QByteArray imageBytes(const QImage &image)
@@ -34,49 +27,78 @@ WorkerTextRecognizer::WorkerTextRecognizer(Settings settings)
 {
 }
 
+WorkerTextRecognizer::~WorkerTextRecognizer() = default;
+
 QString WorkerTextRecognizer::installedWorkerPath()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/velkin-snap-ocr-worker");
+}
+
+WorkerTextRecognizer::Outcome WorkerTextRecognizer::exchange(
+    const QByteArray &request, const QDeadlineTimer &deadline, QStringList *lines) const
+{
+    if (!m_worker->writeAll(request))
+        return Outcome::lost;
+    QByteArray line;
+    const auto next = [&] {
+        const WorkerProcess::Read read = m_worker->readLine(&line, deadline, m_cancelled);
+        if (read == WorkerProcess::Read::line)
+            return Outcome::answered;
+        return read == WorkerProcess::Read::ended ? Outcome::lost : Outcome::stopped;
+    };
+    if (const Outcome status = next(); status != Outcome::answered)
+        return status;
+    if (line == "failed")
+        return Outcome::failed;
+    bool ok = false;
+    const int count = line.startsWith("ok ") ? line.mid(3).toInt(&ok) : 0;
+    if (!ok || count < 0)
+        return Outcome::lost; // not our worker, or it lost track: start afresh
+    for (int i = 0; i < count; ++i) {
+        if (const Outcome status = next(); status != Outcome::answered)
+            return status;
+        lines->append(QString::fromUtf8(line));
+    }
+    return Outcome::answered;
 }
 
 std::optional<QString> WorkerTextRecognizer::recognizeText(const QImage &image) const
 {
     if (image.isNull() || m_cancelled)
         return std::nullopt;
-    const QByteArray input = imageBytes(image);
-    if (input.isEmpty())
+    const QByteArray bytes = imageBytes(image);
+    if (bytes.isEmpty())
         return std::nullopt;
+    const QByteArray request = QByteArray::number(bytes.size()) + '\n' + bytes;
 
-    QProcess worker;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
-    worker.setProcessEnvironment(environment);
-    worker.setStandardErrorFile(QProcess::nullDevice());
-    worker.setChildProcessModifier([] {
-        // Between fork and exec: only async-signal-safe calls here.
-        setpriority(PRIO_PROCESS, 0, 10);
-        // A runaway fails its own allocations instead of pressing on the desktop.
-        const rlimit memory {workerAddressSpace, workerAddressSpace};
-        setrlimit(RLIMIT_AS, &memory);
-    });
-    worker.start(m_settings.program, m_settings.arguments);
-    if (!worker.waitForStarted(10000))
-        return std::nullopt;
-    worker.write(input);
-    worker.closeWriteChannel();
-    QDeadlineTimer deadline(m_settings.timeoutMilliseconds);
-    while (!worker.waitForFinished(cancelCheckMilliseconds)) {
-        if (worker.state() == QProcess::NotRunning)
-            break;
-        if (m_cancelled || deadline.hasExpired()) {
-            worker.kill();
-            worker.waitForFinished(5000);
+    const std::lock_guard<std::mutex> turn(m_mutex);
+    const QDeadlineTimer deadline(m_settings.timeoutMilliseconds);
+    // A worker that was idle may have ended itself just now: then one fresh
+    // start. A fresh worker that is lost crashed on this image: give up.
+    for (bool fresh = false; !fresh;) {
+        if (m_cancelled)
             return std::nullopt;
+        if (!m_worker) {
+            m_worker = WorkerProcess::start(m_settings.program, m_settings.arguments, m_settings.limits);
+            fresh = true;
+            if (!m_worker)
+                return std::nullopt;
+        }
+        QStringList lines;
+        switch (exchange(request, deadline, &lines)) {
+        case Outcome::answered:
+            return joinRecognizedLines(lines);
+        case Outcome::failed:
+            return std::nullopt;
+        case Outcome::stopped:
+            m_worker.reset();
+            return std::nullopt;
+        case Outcome::lost:
+            m_worker.reset();
+            break;
         }
     }
-    if (worker.exitStatus() != QProcess::NormalExit || worker.exitCode() != 0)
-        return std::nullopt;
-    return joinRecognizedLines(QString::fromUtf8(worker.readAllStandardOutput()).split(QLatin1Char('\n')));
+    return std::nullopt;
 }
 
 } // namespace velkin

@@ -1,48 +1,71 @@
 #pragma once
 
 #include "recognition/text_recognizer.h"
+#include "support/worker_process.h"
 
 #include <QStringList>
 
 #include <atomic>
+#include <memory>
+#include <mutex>
 
 namespace velkin {
 
-// Recognises text in a separate worker process, one per image, so that a
-// crash, a runaway or the memory of the recogniser never reaches the app.
-// The worker gets the image on its standard input and answers with the
-// recognised lines on its standard output; it runs at low priority with
-// OMP_THREAD_LIMIT=1 in its environment from the start. A worker that cannot
-// start, fails, or runs past the time limit (it is killed) gives none, quietly.
+// Recognises text in a separate, long-lived worker process, so that a crash,
+// a runaway or the memory of the recogniser never reaches the app, and the
+// recogniser's model is loaded once rather than for every snap.
 //
-// recognizeText blocks its calling thread until the worker has finished: call
-// it from a background task, never from the main thread. Several calls may
-// run at once.
+// Protocol, over the worker's standard input and output: the app sends a line
+// with the byte count of an image, then the image (uncompressed PPM); the
+// worker answers "ok N" and N lines of text, or "failed". The worker runs at
+// the lowest priority (nice 19, below the threads that write kept originals
+// and far below the UI), with an address-space limit and OMP_THREAD_LIMIT=1
+// from the start. It may end itself when idle; a worker that ended or crashed
+// is started again for the next image. A worker that cannot start, fails on
+// an image, or runs past the time limit (it is killed) gives none, quietly.
+//
+// One recognition runs at a time: further calls wait their turn, so that on a
+// two-core machine recognition never takes more than one core.
+// recognizeText blocks its calling thread: call it from a background task,
+// never from the main thread.
 class WorkerTextRecognizer : public TextRecognizer
 {
 public:
     struct Settings
     {
-        QString program;
+        QString program; // a path; PATH is not searched
         QStringList arguments;
         int timeoutMilliseconds = 120000;
+        WorkerProcess::Limits limits;
     };
 
     explicit WorkerTextRecognizer(Settings settings);
+    ~WorkerTextRecognizer() override;
 
     // velkin-snap-ocr-worker next to the running executable.
     static QString installedWorkerPath();
 
     std::optional<QString> recognizeText(const QImage &image) const override;
 
-    // Ends every recognition under way (their workers are killed, they give
-    // none) and makes later ones give none at once. For quitting: nobody
-    // waits for text that can no longer be shown or stored.
+    // Ends the recognition under way (its worker is killed, it gives none)
+    // and makes later ones give none at once. For quitting: nobody waits for
+    // text that can no longer be shown or stored.
     void cancelAll() { m_cancelled = true; }
 
 private:
+    enum class Outcome
+    {
+        answered,
+        failed, // the worker said so, and can go on
+        lost, // the worker ended or crashed before answering
+        stopped, // time limit or cancelled: the worker was killed
+    };
+    Outcome exchange(const QByteArray &request, const QDeadlineTimer &deadline, QStringList *lines) const;
+
     Settings m_settings;
     std::atomic<bool> m_cancelled = false;
+    mutable std::mutex m_mutex;
+    mutable std::unique_ptr<WorkerProcess> m_worker;
 };
 
 } // namespace velkin

@@ -9,11 +9,11 @@ Q_DECLARE_METATYPE(QList<velkin::RecognizedLine>)
 
 namespace {
 
-RecognizedLine line(std::initializer_list<std::pair<const char *, float>> words)
+RecognizedLine line(std::initializer_list<const char *> words)
 {
     RecognizedLine result;
-    for (const auto &[text, confidence] : words)
-        result.append(RecognizedWord {QString::fromUtf8(text), confidence});
+    for (const char *text : words)
+        result.append(RecognizedWord {QString::fromUtf8(text), QRect()});
     return result;
 }
 
@@ -49,33 +49,33 @@ private Q_SLOTS:
         QCOMPARE(joinRecognizedLines(lines), text);
     }
 
-    void confidence_data()
+    void textLines_data()
     {
         QTest::addColumn<QList<RecognizedLine>>("lines");
         QTest::addColumn<QStringList>("kept");
-        QTest::newRow("confident text stays as read") << QList<RecognizedLine> {line({{"Save", 96}, {"changes?", 95}}),
-            line({{"Cancel", 96}})} << QStringList {"Save changes?", "Cancel"};
-        QTest::newRow("an unsure long word stays when the line is anchored") << QList<RecognizedLine> {
-            line({{"-Mw-r--r--", 3}, {"1", 92}, {"user", 95}})} << QStringList {"-Mw-r--r-- 1 user"};
-        QTest::newRow("unsure short marks inside a line go")
-            << QList<RecognizedLine> {line({{"Cut", 96}, {".", 0}, {"Ctrl+X", 80}, {"c", 18}})}
-            << QStringList {"Cut Ctrl+X"};
-        QTest::newRow("a line of icons read as letters goes") << QList<RecognizedLine> {line({{"OLIxADGO", 66.6f}}),
-            line({{"Sign", 96}, {"in", 96}})} << QStringList {"Sign in"};
-        QTest::newRow("marks without letters go however sure")
-            << QList<RecognizedLine> {line({{"\u2018", 91}}), line({{"-.", 57}, {"~", 77}})} << QStringList {};
-        QTest::newRow("a border read as a letter and a mark goes")
-            << QList<RecognizedLine> {line({{"a", 54}, {"~", 77}})} << QStringList {};
-        QTest::newRow("one confident digit anchors a line")
-            << QList<RecognizedLine> {line({{"2", 88}, {"{", 44}})} << QStringList {"2 {"};
+        QTest::newRow("words joined by single spaces, lines in order") << QList<RecognizedLine> {
+            line({"Save", "changes?"}), line({"Cancel"})} << QStringList {"Save changes?", "Cancel"};
+        // Words the recogniser was unsure of are still kept: a letter to fix
+        // is better than a row that vanished.
+        QTest::newRow("single letters and digits stay")
+            << QList<RecognizedLine> {line({"A", "B", "c", "D"}), line({"7", "Nozzkes", "34,053", "—7,353,175.91"})}
+            << QStringList {"A B c D", "7 Nozzkes 34,053 —7,353,175.91"};
+        QTest::newRow("marks inside a line with text stay")
+            << QList<RecognizedLine> {line({"Cut", ".", "Ctrl+X"})} << QStringList {"Cut . Ctrl+X"};
+        QTest::newRow("a line without letter or digit goes")
+            << QList<RecognizedLine> {line({"‘"}), line({"Top"}), line({"-.", "~", "|"})} << QStringList {"Top"};
+        QTest::newRow("letters of other scripts count")
+            << QList<RecognizedLine> {line({"été"}), line({"中"})} << QStringList {"été", "中"};
+        QTest::newRow("blank words add no spaces")
+            << QList<RecognizedLine> {line({" ", "Open", "", "File"})} << QStringList {"Open File"};
         QTest::newRow("empty line") << QList<RecognizedLine> {RecognizedLine {}} << QStringList {};
     }
 
-    void confidence()
+    void textLines()
     {
         QFETCH(QList<RecognizedLine>, lines);
         QFETCH(QStringList, kept);
-        QCOMPARE(confidentLines(lines), kept);
+        QCOMPARE(velkin::textLines(lines), kept);
     }
 };
 

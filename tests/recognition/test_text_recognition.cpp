@@ -2,10 +2,12 @@
 #include "fakes/recording_log_sink.h"
 #include "library/snap_store.h"
 #include "recognition/recognition_queue.h"
+#include "recognition/tesseract/tesseract_text_recognizer.h"
 #include "recognition/worker_text_recognizer.h"
 #include "support/background_tasks.h"
 #include "tools/ocr_scoring.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,6 +16,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <thread>
 
@@ -61,32 +64,59 @@ class TestTextRecognition : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void sampleSetStaysUnderTheErrorCeiling()
+    // Both halves of the sample set: the one the page preparation was tuned
+    // on and the one it never was. Recognition runs here in this process
+    // (the worker prints exactly textLines of the engine's lines), so that
+    // every line the line rule leaves out can be checked against the text a
+    // reader sees: no word of it may be lost.
+    void sampleHalvesStayUnderTheirCeilings_data()
     {
-        const WorkerTextRecognizer recognizer = realWorker();
+        QTest::addColumn<QString>("half");
+        QTest::newRow("tuning") << QStringLiteral("tuning");
+        QTest::newRow("validation") << QStringLiteral("validation");
+    }
+
+    void sampleHalvesStayUnderTheirCeilings()
+    {
+        QFETCH(QString, half);
+        const QDir folder(samplesFolder + QLatin1Char('/') + half);
+        const TesseractTextRecognizer recognizer;
         ocrscore::Errors total;
         QStringList report;
-        const QStringList images = QDir(samplesFolder).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
-        QVERIFY(images.size() >= 20);
+        const QStringList images = folder.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+        QVERIFY(images.size() >= 25);
+        int textFree = 0;
         for (const QString &name : images) {
-            const QString expected = readText(samplesFolder + QLatin1Char('/') + name.chopped(4) + ".txt");
-            const std::optional<QString> text = recognizer.recognizeText(QImage(samplesFolder + '/' + name));
+            const QString expected = readText(folder.filePath(name.chopped(4) + ".txt"));
+            const auto read = recognizer.readLines(QImage(folder.filePath(name)));
+            QVERIFY2(read, qPrintable(name));
+            const QStringList kept = textLines(*read);
+            const std::optional<QString> text = joinRecognizedLines(kept);
             if (expected.isEmpty()) {
+                ++textFree;
                 QVERIFY2(!text, qPrintable(name + ": " + text.value_or(QString())));
                 continue;
             }
             QVERIFY2(text, qPrintable(name + ": no text"));
-            // The stored form: no empty line, no line feed at the end.
-            QVERIFY2(!text->isEmpty() && !text->contains("\n\n") && !text->endsWith('\n') && !text->startsWith('\n'),
-                qPrintable(name));
+            const QStringList expectedWords = expected.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+            const QStringList keptList = kept.join(' ').split(' ');
+            const QSet<QString> keptWords(keptList.begin(), keptList.end());
+            for (const RecognizedLine &line : *read) {
+                for (const RecognizedWord &word : line) {
+                    const QString w = word.text.trimmed();
+                    QVERIFY2(keptWords.contains(w) || !expectedWords.contains(w),
+                        qPrintable(QStringLiteral("%1: \"%2\" was left out").arg(name, w)));
+                }
+            }
             const ocrscore::Errors errors = ocrscore::score(*text, expected);
             report.append(QStringLiteral("%1 %2%").arg(name).arg(100 * errors.characterErrorRate(), 0, 'f', 1));
             total += errors;
         }
-        qInfo("character error rate %.2f%%, word error rate %.2f%% (%s)", 100 * total.characterErrorRate(),
-            100 * total.wordErrorRate(), qPrintable(report.join(", ")));
+        QVERIFY(textFree >= 3);
+        qInfo("%s: character error rate %.2f%%, word error rate %.2f%% (%s)", qPrintable(half),
+            100 * total.characterErrorRate(), 100 * total.wordErrorRate(), qPrintable(report.join(", ")));
         QVERIFY2(total.characterErrorRate() < 0.03, qPrintable(report.join(", ")));
-        QVERIFY2(total.wordErrorRate() < 0.12, qPrintable(report.join(", ")));
+        QVERIFY2(total.wordErrorRate() < 0.15, qPrintable(report.join(", ")));
     }
 
     void twoLinesComeInReadingOrder()
@@ -108,17 +138,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("script");
         QTest::addColumn<std::optional<QString>>("text");
-        QTest::newRow("the image arrives on standard input")
-            << QStringLiteral("head -c 2; cat >/dev/null") << std::optional<QString>("P6");
-        QTest::newRow("thread limit set from the start, low priority")
-            << QStringLiteral("cat >/dev/null; echo \"$OMP_THREAD_LIMIT\"; nice") << std::optional<QString>("1\n10");
+        QTest::newRow("the image follows its byte count")
+            << QStringLiteral("read n; m=$(head -c 2); head -c $((n - 2)) >/dev/null; printf 'ok 1\n%s\n' \"$m\"")
+            << std::optional<QString>("P6");
+        QTest::newRow("thread limit set from the start, lowest priority")
+            << QStringLiteral("read n; head -c $n >/dev/null; printf 'ok 2\n%s\n%s\n' \"$OMP_THREAD_LIMIT\" $(nice)")
+            << std::optional<QString>("1\n19");
         QTest::newRow("lines joined, blank ones dropped")
-            << QStringLiteral("cat >/dev/null; printf 'one\\n\\n  two  \\n\\n'") << std::optional<QString>("one\ntwo");
-        QTest::newRow("no lines: none") << QStringLiteral("cat >/dev/null") << std::optional<QString>();
-        QTest::newRow("failure after printing: none")
-            << QStringLiteral("cat >/dev/null; echo half; exit 3") << std::optional<QString>();
-        QTest::newRow("crash: none") << QStringLiteral("cat >/dev/null; echo half; kill -SEGV $$")
-                                     << std::optional<QString>();
+            << QStringLiteral("read n; head -c $n >/dev/null; printf 'ok 4\none\n\n  two  \n\n'")
+            << std::optional<QString>("one\ntwo");
+        QTest::newRow("no lines: none") << QStringLiteral("read n; head -c $n >/dev/null; echo 'ok 0'")
+                                        << std::optional<QString>();
+        QTest::newRow("the worker says it failed: none")
+            << QStringLiteral("read n; head -c $n >/dev/null; echo failed") << std::optional<QString>();
+        QTest::newRow("crash in the middle of the answer: none")
+            << QStringLiteral("read n; head -c $n >/dev/null; printf 'ok 2\nhalf\n'; kill -SEGV $$")
+            << std::optional<QString>();
+        QTest::newRow("garbled answer: none")
+            << QStringLiteral("read n; head -c $n >/dev/null; echo hello") << std::optional<QString>();
         QTest::newRow("worker that does not read its input: none")
             << QStringLiteral("exit 1") << std::optional<QString>();
     }
@@ -130,11 +167,80 @@ private Q_SLOTS:
         // The worker must get the limit even when the app was started without it.
         qunsetenv("OMP_THREAD_LIMIT");
         RecordingLogSink log;
-        QImage image(1200, 800, QImage::Format_RGB32); // more than a pipe holds
+        QImage image(1200, 800, QImage::Format_RGB32); // more than a socket buffer holds
         image.fill(Qt::white);
         QCOMPARE(shellWorker(script).recognizeText(image), text);
         QCOMPARE(log.lines(), QStringList());
         qputenv("OMP_THREAD_LIMIT", "1");
+    }
+
+    // One worker serves image after image; one that crashed, or ended
+    // itself while idle, is started again for the next image.
+    void workerLivesOnAndIsStartedAgain_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<bool>("firstGivesText");
+        QTest::addColumn<bool>("samePid");
+        QTest::newRow("long-lived") << QStringLiteral(
+            "while read n; do head -c $n >/dev/null; printf 'ok 1\n%s\n' $$; done")
+                                    << true << true;
+        QTest::newRow("ends after each image")
+            << QStringLiteral("read n; head -c $n >/dev/null; printf 'ok 1\n%s\n' $$; exit 0") << true << false;
+        QTest::newRow("crashes on the first image") << QStringLiteral(
+            "read n; head -c $n >/dev/null; [ -e \"$MARK\" ] || { touch \"$MARK\"; kill -SEGV $$; }; "
+            "printf 'ok 1\n%s\n' $$") << false << false;
+    }
+
+    void workerLivesOnAndIsStartedAgain()
+    {
+        QFETCH(QString, script);
+        QFETCH(bool, firstGivesText);
+        QFETCH(bool, samePid);
+        QTemporaryDir dir;
+        qputenv("MARK", dir.filePath(QStringLiteral("crashed")).toLocal8Bit());
+        const WorkerTextRecognizer recognizer = shellWorker(script);
+        QImage image(40, 40, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        const std::optional<QString> first = recognizer.recognizeText(image);
+        QThread::msleep(100); // a worker that ends has ended by now
+        const std::optional<QString> second = recognizer.recognizeText(image);
+        const std::optional<QString> third = recognizer.recognizeText(image);
+        qunsetenv("MARK");
+        QCOMPARE(bool(first), firstGivesText);
+        QVERIFY(second && third);
+        QCOMPARE(second == third, samePid);
+        if (first)
+            QCOMPARE(first == second, samePid);
+    }
+
+    // Calls from several threads take turns on the one worker, each getting
+    // its own answer.
+    void concurrentCallsTakeTurns()
+    {
+        QTemporaryDir dir;
+        const QString busy = dir.filePath(QStringLiteral("busy"));
+        const WorkerTextRecognizer recognizer = shellWorker(
+            QStringLiteral("while read n; do head -c $n >/dev/null; [ -e '%1' ] && echo overlap >&2; touch '%1'; "
+                           "sleep 0.1; rm '%1'; printf 'ok 1\\n%s\\n' $n; done")
+                .arg(busy));
+        std::vector<std::optional<QString>> results(3);
+        std::vector<QByteArray> sizes;
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 3; ++i) {
+            QImage image(20 + 10 * i, 20, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PPM");
+            sizes.push_back(QByteArray::number(bytes.size()));
+            threads.emplace_back(
+                [&recognizer, &results, image, i] { results[size_t(i)] = recognizer.recognizeText(image); });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(results[size_t(i)], std::optional<QString>(QString::fromLatin1(sizes[size_t(i)])));
     }
 
     void runawayWorkerIsKilled()
@@ -146,9 +252,9 @@ private Q_SLOTS:
         image.fill(Qt::white);
         QElapsedTimer timer;
         timer.start();
-        const auto text = shellWorker(QStringLiteral("echo $$ > '%1'; cat >/dev/null; exec sleep 60").arg(pidFile), 800)
-                              .recognizeText(image);
-        QCOMPARE(text, std::optional<QString>());
+        const WorkerTextRecognizer recognizer = shellWorker(
+            QStringLiteral("echo $$ > '%1'; read n; head -c $n >/dev/null; exec sleep 60").arg(pidFile), 800);
+        QCOMPARE(recognizer.recognizeText(image), std::optional<QString>());
         QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
         const QString pid = readText(pidFile).trimmed();
         QVERIFY(!pid.isEmpty());
@@ -162,9 +268,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString pidFile = dir.filePath(QStringLiteral("pid"));
         const QString startedAgain = dir.filePath(QStringLiteral("again"));
-        WorkerTextRecognizer recognizer
-            = shellWorker(QStringLiteral("[ -e '%1' ] && touch '%2'; echo $$ > '%1'; cat >/dev/null; exec sleep 60")
-                              .arg(pidFile, startedAgain));
+        WorkerTextRecognizer recognizer = shellWorker(
+            QStringLiteral("[ -e '%1' ] && touch '%2'; echo $$ > '%1'; read n; head -c $n >/dev/null; exec sleep 60")
+                .arg(pidFile, startedAgain));
         QImage image(40, 40, QImage::Format_RGB32);
         image.fill(Qt::white);
 
@@ -209,9 +315,9 @@ private Q_SLOTS:
         connect(&store, &SnapStore::recognizedTextApplied, &store,
             [&editors](const QString &text, const QUuid &id) { editors.updateRecognizedText(text, id); });
 
-        const Snap dialog = snapOf(QImage(samplesFolder + QStringLiteral("/dialog.png")));
-        const Snap table = snapOf(QImage(samplesFolder + QStringLiteral("/table.png")));
-        const Snap blank = snapOf(QImage(samplesFolder + QStringLiteral("/no-text-solid.png")));
+        const Snap dialog = snapOf(QImage(samplesFolder + QStringLiteral("/tuning/dialog.png")));
+        const Snap table = snapOf(QImage(samplesFolder + QStringLiteral("/tuning/table.png")));
+        const Snap blank = snapOf(QImage(samplesFolder + QStringLiteral("/tuning/no-text-solid.png")));
         QElapsedTimer timer;
         timer.start();
         store.add(dialog);

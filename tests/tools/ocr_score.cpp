@@ -1,6 +1,8 @@
 // Scores a text recogniser on a sample folder (NAME.png with NAME.txt, an empty
 // NAME.txt for an image without text): character and word error rates over
-// the text samples, text reported on text-free ones, and run times.
+// the text samples, text reported on text-free ones, and run times, in total
+// and per kind of screen (the part of NAME before its first "-"; text-free
+// images are one kind).
 //
 //   ocr_score [--repeat N] FOLDER -- COMMAND [ARG...] [-- COMMAND [ARG...]]...
 //
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 namespace {
 
@@ -73,6 +76,14 @@ Run runOnce(const QString &program, const QStringList &arguments, const QString 
 
 } // namespace
 
+struct KindTotals
+{
+    ocrscore::Errors errors;
+    int images = 0;
+    int textFreeWithText = 0;
+    double seconds = 0;
+};
+
 struct Command
 {
     QString program;
@@ -83,6 +94,8 @@ struct Command
     int failures = 0;
     std::vector<double> times;
     std::vector<double> timesPerMegapixel;
+    double totalSeconds = 0; // the sum of each image's median time
+    std::map<QString, KindTotals> kinds;
     QStringList details;
 };
 
@@ -129,6 +142,7 @@ int main(int argc, char **argv)
         // Commands take turns on each repetition, so that a machine that is
         // busier at one moment weighs on all of them alike.
         std::vector<Run> last(commands.size());
+        std::vector<std::vector<double>> imageTimes(commands.size());
         for (int i = 0; i < repeat; ++i) {
             for (size_t c = 0; c < commands.size(); ++c) {
                 if (i > 0 && !last[c].ok)
@@ -137,29 +151,39 @@ int main(int argc, char **argv)
                 if (last[c].ok) {
                     commands[c].times.push_back(last[c].seconds);
                     commands[c].timesPerMegapixel.push_back(last[c].seconds / megapixels);
+                    imageTimes[c].push_back(last[c].seconds);
                 }
             }
         }
+        const bool textFree = ocrscore::normalized(expected).isEmpty();
+        const QString kind = textFree ? QStringLiteral("text-free") : name.chopped(4).section(QLatin1Char('-'), 0, 0);
         for (size_t c = 0; c < commands.size(); ++c) {
             Command &command = commands[c];
             const Run &run = last[c];
+            KindTotals &kindTotals = command.kinds[kind];
+            ++kindTotals.images;
+            kindTotals.seconds += median(imageTimes[c]);
+            command.totalSeconds += median(imageTimes[c]);
             char line[512];
             if (!run.ok) {
                 ++command.failures;
                 std::snprintf(line, sizeof line, "%-28s FAILED", qPrintable(name));
-            } else if (ocrscore::normalized(expected).isEmpty()) {
+            } else if (textFree) {
                 ++command.textFree;
                 const QString found = ocrscore::normalized(run.output).replace(QLatin1Char('\n'), QLatin1Char(' '));
-                if (!found.isEmpty())
+                if (!found.isEmpty()) {
                     ++command.textFreeWithText;
+                    ++kindTotals.textFreeWithText;
+                }
                 std::snprintf(line, sizeof line, "%-28s no text expected: %s", qPrintable(name),
                     found.isEmpty() ? "none reported"
                                     : qPrintable(QStringLiteral("reported \"%1\"").arg(found.left(40))));
             } else {
                 const ocrscore::Errors errors = ocrscore::score(run.output, expected);
                 command.total += errors;
+                kindTotals.errors += errors;
                 std::snprintf(line, sizeof line, "%-28s CER %6.2f%%  WER %6.2f%%  %.2f s", qPrintable(name),
-                    100 * errors.characterErrorRate(), 100 * errors.wordErrorRate(), run.seconds);
+                    100 * errors.characterErrorRate(), 100 * errors.wordErrorRate(), median(imageTimes[c]));
             }
             command.details.append(QString::fromUtf8(line));
         }
@@ -178,6 +202,19 @@ int main(int argc, char **argv)
         std::printf("text-free images with text reported: %d of %d\n", command.textFreeWithText, command.textFree);
         std::printf("median time per image %.3f s, per megapixel %.3f s (%zu runs)\n", median(command.times),
             median(command.timesPerMegapixel), command.times.size());
+        std::printf("total time %.2f s (sum over the images of each one's median)\n", command.totalSeconds);
+        for (const auto &[kind, totals] : command.kinds) {
+            if (kind == QLatin1String("text-free")) {
+                std::printf("  kind %-10s %2d images  text reported on %d  %6.2f s\n", qPrintable(kind), totals.images,
+                    totals.textFreeWithText, totals.seconds);
+            } else {
+                std::printf("  kind %-10s %2d images  CER %6.2f%% (%lld / %lld)  WER %6.2f%%  %6.2f s\n",
+                    qPrintable(kind), totals.images, 100 * totals.errors.characterErrorRate(),
+                    static_cast<long long>(totals.errors.characterEdits),
+                    static_cast<long long>(totals.errors.characters), 100 * totals.errors.wordErrorRate(),
+                    totals.seconds);
+            }
+        }
         if (command.failures)
             std::printf("failed images: %d\n", command.failures);
         std::printf("\n");

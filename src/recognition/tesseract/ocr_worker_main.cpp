@@ -1,10 +1,12 @@
-// velkin-snap-ocr-worker: recognises the text of one image and exits.
+// velkin-snap-ocr-worker: recognises the text of the images the app sends it.
 //
-// The app starts one worker per recognition so that whatever happens inside
-// the recogniser (a crash, a runaway, its memory) stays out of the app. The
-// image arrives on standard input in any format Qt reads; the recognised lines
-// leave on standard output in UTF-8, one per line. Exit status 0 means the
-// lines are complete (possibly none); anything else means no result.
+// The app keeps one worker for all its snaps, so that whatever happens inside
+// the recogniser (a crash, a runaway, its memory) stays out of the app while
+// the model is loaded only once. Each request on standard input is a line with
+// a byte count, then that many bytes of an image in any format Qt reads. Each
+// answer on standard output is "ok N" and N lines of UTF-8 text, or "failed".
+// The worker ends when its input ends, or after a while without work so that
+// an idle app does not hold the model's memory.
 
 #include "recognition/tesseract/tesseract_text_recognizer.h"
 #include "support/thread_limit.h"
@@ -12,26 +14,72 @@
 #include <QByteArray>
 #include <QImage>
 
-#include <cstdio>
-#include <cstdlib>
+#include <cerrno>
+#include <poll.h>
 #include <unistd.h>
 
 using namespace velkin;
 
 namespace {
 
-QByteArray readStandardInput()
+constexpr int idleMilliseconds = 120000;
+constexpr qsizetype largestImageBytes = qsizetype(1) << 30;
+
+// Reads exactly `size` bytes, or fewer when the input ends.
+QByteArray readExactly(qsizetype size)
 {
-    QByteArray bytes;
-    char buffer[1 << 16];
-    for (;;) {
-        const size_t n = std::fread(buffer, 1, sizeof buffer, stdin);
-        if (n > 0)
-            bytes.append(buffer, static_cast<qsizetype>(n));
-        if (n < sizeof buffer)
+    QByteArray bytes(size, Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < size) {
+        const ssize_t n = read(STDIN_FILENO, bytes.data() + done, size_t(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
             break;
+        done += n;
     }
+    bytes.truncate(done);
     return bytes;
+}
+
+// The next request's byte count; none when the input ended, was garbled or
+// stayed idle too long.
+std::optional<qsizetype> readRequestSize()
+{
+    pollfd input {STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, idleMilliseconds) <= 0)
+        return std::nullopt;
+    QByteArray header;
+    char c = 0;
+    while (header.size() < 32) {
+        const ssize_t n = read(STDIN_FILENO, &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return std::nullopt;
+        if (c == '\n')
+            break;
+        header.append(c);
+    }
+    bool ok = false;
+    const qsizetype size = header.toLongLong(&ok);
+    if (!ok || size <= 0 || size > largestImageBytes)
+        return std::nullopt;
+    return size;
+}
+
+bool writeAll(const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(STDOUT_FILENO, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
 }
 
 } // namespace
@@ -40,17 +88,23 @@ int main(int, char **argv)
 {
     ensureThreadLimitEnvironment(argv);
 
-    const QImage image = QImage::fromData(readStandardInput());
-    if (image.isNull())
-        return 1;
-
-    const auto lines = TesseractTextRecognizer().recognizeLines(image);
-    if (!lines)
-        return 1;
-    for (const QString &line : *lines) {
-        const QByteArray bytes = line.toUtf8();
-        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-        std::fputc('\n', stdout);
+    const TesseractTextRecognizer recognizer;
+    while (const std::optional<qsizetype> size = readRequestSize()) {
+        const QByteArray bytes = readExactly(*size);
+        if (bytes.size() != *size)
+            return 1;
+        const QImage image = QImage::fromData(bytes);
+        const auto lines = image.isNull() ? std::nullopt : recognizer.recognizeLines(image);
+        QByteArray answer;
+        if (!lines) {
+            answer = "failed\n";
+        } else {
+            answer = "ok " + QByteArray::number(lines->size()) + '\n';
+            for (const QString &line : *lines)
+                answer += line.toUtf8().replace('\n', ' ') + '\n';
+        }
+        if (!writeAll(answer))
+            return 1;
     }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return 0;
 }

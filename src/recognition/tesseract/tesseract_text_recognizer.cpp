@@ -1,12 +1,10 @@
 #include "recognition/tesseract/tesseract_text_recognizer.h"
 
-#include "recognition/recognized_text.h"
-
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
 #include <algorithm>
-#include <memory>
+#include <cmath>
 
 namespace velkin {
 
@@ -33,54 +31,93 @@ QRect inkBounds(const QImage &page)
 
 } // namespace
 
-std::optional<QStringList> TesseractTextRecognizer::recognizeLines(const QImage &image) const
+TesseractTextRecognizer::TesseractTextRecognizer() = default;
+
+TesseractTextRecognizer::TesseractTextRecognizer(Settings settings)
+    : m_settings(settings)
 {
-    const QImage prepared = prepareForRecognition(image, m_settings.preparation);
-    if (prepared.isNull())
+}
+
+TesseractTextRecognizer::~TesseractTextRecognizer()
+{
+    if (m_engine)
+        m_engine->End();
+}
+
+std::optional<QList<RecognizedLine>> TesseractTextRecognizer::readLines(const QImage &image) const
+{
+    const RecognitionPage prepared = prepareForRecognition(image, m_settings.preparation);
+    if (prepared.image.isNull())
         return std::nullopt;
     // Only the part with ink is worth the engine's time; a page without ink
     // has no text at all.
-    const QRect inked = inkBounds(prepared);
-    if (inked.isEmpty())
-        return QStringList();
-    const QImage page
-        = prepared.copy(inked.adjusted(-pageMargin, -pageMargin, pageMargin, pageMargin).intersected(prepared.rect()));
+    const QRect inked = inkBounds(prepared.image);
+    if (inked.isEmpty() || !prepared.mayHoldText)
+        return QList<RecognizedLine>();
+    const QImage page = prepared.image.copy(
+        inked.adjusted(-pageMargin, -pageMargin, pageMargin, pageMargin).intersected(prepared.image.rect()));
 
-    tesseract::TessBaseAPI api;
-    if (api.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0)
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_engine && !m_engineFailed) {
+        auto engine = std::make_unique<tesseract::TessBaseAPI>();
+        if (engine->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) == 0) {
+            // One block of rows: the words of a table row, a log line or a
+            // label and its value stay on one line instead of being read
+            // column by column.
+            engine->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+            engine->SetVariable("debug_file", "/dev/null");
+            // The page is always dark ink on white: reading lines again
+            // inverted only costs time.
+            engine->SetVariable("tessedit_do_invert", "0");
+            m_engine = std::move(engine);
+        } else {
+            m_engineFailed = true;
+        }
+    }
+    if (!m_engine)
         return std::nullopt;
-    // One block of rows: the words of a table row, a log line or a label and
-    // its value stay on one line instead of being read column by column.
-    api.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
-    api.SetVariable("debug_file", "/dev/null");
-    // The page is always dark ink on white: reading lines again inverted only
-    // costs time.
-    api.SetVariable("tessedit_do_invert", "0");
+    tesseract::TessBaseAPI &api = *m_engine;
     api.SetImage(page.constBits(), page.width(), page.height(), 1, static_cast<int>(page.bytesPerLine()));
     // Screens are about 96 dots per inch; the page was enlarged from that.
-    api.SetSourceResolution(96 * recognitionUpscale(image.size(), m_settings.preparation));
-    if (api.Recognize(nullptr) != 0)
+    api.SetSourceResolution(int(std::lround(96 * prepared.scale)));
+    if (api.Recognize(nullptr) != 0) {
+        api.Clear();
         return std::nullopt;
+    }
 
     QList<RecognizedLine> lines;
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
-    if (!it)
-        return QStringList();
-    RecognizedLine line;
-    do {
-        if (it->Empty(tesseract::RIL_WORD))
-            continue;
-        const std::unique_ptr<char[]> word(it->GetUTF8Text(tesseract::RIL_WORD));
-        if (word)
-            line.append(RecognizedWord {QString::fromUtf8(word.get()), it->Confidence(tesseract::RIL_WORD)});
-        if (it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD)) {
+    if (it) {
+        RecognizedLine line;
+        do {
+            if (it->Empty(tesseract::RIL_WORD))
+                continue;
+            const std::unique_ptr<char[]> word(it->GetUTF8Text(tesseract::RIL_WORD));
+            int left = 0, top = 0, right = 0, bottom = 0;
+            it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom);
+            if (word) {
+                line.append(RecognizedWord {QString::fromUtf8(word.get()),
+                    QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), it->Confidence(tesseract::RIL_WORD)});
+            }
+            if (it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD)) {
+                lines.append(line);
+                line.clear();
+            }
+        } while (it->Next(tesseract::RIL_WORD));
+        if (!line.isEmpty())
             lines.append(line);
-            line.clear();
-        }
-    } while (it->Next(tesseract::RIL_WORD));
-    if (!line.isEmpty())
-        lines.append(line);
-    return confidentLines(lines, m_settings.confidence);
+    }
+    it.reset();
+    api.Clear();
+    return lines;
+}
+
+std::optional<QStringList> TesseractTextRecognizer::recognizeLines(const QImage &image) const
+{
+    const auto lines = readLines(image);
+    if (!lines)
+        return std::nullopt;
+    return textLines(*lines);
 }
 
 std::optional<QString> TesseractTextRecognizer::recognizeText(const QImage &image) const

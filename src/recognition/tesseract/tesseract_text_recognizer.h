@@ -6,12 +6,19 @@
 
 #include <QStringList>
 
+#include <memory>
+#include <mutex>
 #include <optional>
+
+namespace tesseract {
+class TessBaseAPI;
+}
 
 namespace velkin {
 
 // Reads screen text with libtesseract (English, LSTM engine with its
-// dictionary) in this process. OpenMP inside Tesseract must be limited with
+// dictionary) in this process. The engine and its model are loaded on first
+// use and kept. OpenMP inside Tesseract must be limited with
 // OMP_THREAD_LIMIT=1 from process start: the app runs this only inside the
 // recognition worker, never in its own process.
 class TesseractTextRecognizer : public TextRecognizer
@@ -20,23 +27,26 @@ public:
     struct Settings
     {
         OcrPreparation preparation;
-        TextConfidence confidence;
     };
 
-    TesseractTextRecognizer() = default;
-    explicit TesseractTextRecognizer(Settings settings)
-        : m_settings(settings)
-    {
-    }
+    TesseractTextRecognizer();
+    explicit TesseractTextRecognizer(Settings settings);
+    ~TesseractTextRecognizer() override;
 
-    // The lines in reading order, or none when the engine cannot start or the
-    // image cannot be read.
+    // Every line the engine reports, in reading order, with its words as
+    // read; none when the engine cannot start or the image cannot be read.
+    std::optional<QList<RecognizedLine>> readLines(const QImage &image) const;
+
+    // The lines that hold text (see textLines), in reading order.
     std::optional<QStringList> recognizeLines(const QImage &image) const;
 
     std::optional<QString> recognizeText(const QImage &image) const override;
 
 private:
     Settings m_settings;
+    mutable std::mutex m_mutex;
+    mutable std::unique_ptr<tesseract::TessBaseAPI> m_engine;
+    mutable bool m_engineFailed = false;
 };
 
 } // namespace velkin

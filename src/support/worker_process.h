@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+
+namespace velkin {
+
+// A child process the app talks to through one socket connected to the
+// child's standard input and output (its standard error goes to /dev/null).
+// It starts with its own niceness and address-space limit and with
+// OMP_THREAD_LIMIT=1 in its environment. Not thread-safe: one user at a time.
+class WorkerProcess
+{
+public:
+    struct Limits
+    {
+        int niceness = 19;
+        unsigned long long addressSpaceBytes = 4ull << 30;
+    };
+
+    // None when no socket or process could be made. A program that cannot be
+    // executed shows as a worker whose output ends at once.
+    static std::unique_ptr<WorkerProcess> start(const QString &program, const QStringList &arguments, Limits limits);
+
+    // Kills the child and reaps it.
+    ~WorkerProcess();
+    WorkerProcess(const WorkerProcess &) = delete;
+    WorkerProcess &operator=(const WorkerProcess &) = delete;
+
+    // False when the child no longer reads (it ended, or crashed).
+    bool writeAll(const QByteArray &bytes);
+
+    enum class Read
+    {
+        line, // `line` holds the next line, without its line feed
+        ended, // the child closed its output or died
+        expired, // the deadline passed first
+        cancelled, // `cancelled` became true first
+    };
+    Read readLine(QByteArray *line, const QDeadlineTimer &deadline, const std::atomic<bool> &cancelled);
+
+    qint64 pid() const { return m_pid; }
+
+private:
+    WorkerProcess(qint64 pid, int socket);
+
+    qint64 m_pid;
+    int m_socket;
+    QByteArray m_buffer;
+};
+
+} // namespace velkin

@@ -1,0 +1,145 @@
+#include "support/worker_process.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace velkin {
+
+namespace {
+
+constexpr int cancelCheckMilliseconds = 100;
+
+std::vector<std::string> environmentWithThreadLimit()
+{
+    std::vector<std::string> entries;
+    for (char **entry = environ; entry && *entry; ++entry) {
+        if (std::strncmp(*entry, "OMP_THREAD_LIMIT=", 17) != 0)
+            entries.emplace_back(*entry);
+    }
+    entries.emplace_back("OMP_THREAD_LIMIT=1");
+    return entries;
+}
+
+std::vector<char *> pointers(std::vector<std::string> &strings)
+{
+    std::vector<char *> result;
+    for (std::string &s : strings)
+        result.push_back(s.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+} // namespace
+
+std::unique_ptr<WorkerProcess> WorkerProcess::start(const QString &program, const QStringList &arguments, Limits limits)
+{
+    // Everything the child needs is made before fork: in between fork and
+    // exec only async-signal-safe calls are allowed in a threaded program.
+    std::vector<std::string> argumentStrings {QFile::encodeName(program).toStdString()};
+    for (const QString &argument : arguments)
+        argumentStrings.push_back(argument.toLocal8Bit().toStdString());
+    std::vector<std::string> environmentStrings = environmentWithThreadLimit();
+    std::vector<char *> argv = pointers(argumentStrings);
+    std::vector<char *> envp = pointers(environmentStrings);
+
+    int sockets[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
+        return nullptr;
+    const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const rlimit memory {rlim_t(limits.addressSpaceBytes), rlim_t(limits.addressSpaceBytes)};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(sockets[1], STDIN_FILENO);
+        dup2(sockets[1], STDOUT_FILENO);
+        if (devNull >= 0)
+            dup2(devNull, STDERR_FILENO);
+        setpriority(PRIO_PROCESS, 0, limits.niceness);
+        // A runaway fails its own allocations instead of pressing on the desktop.
+        setrlimit(RLIMIT_AS, &memory);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    close(sockets[1]);
+    if (devNull >= 0)
+        close(devNull);
+    if (pid < 0) {
+        close(sockets[0]);
+        return nullptr;
+    }
+    return std::unique_ptr<WorkerProcess>(new WorkerProcess(pid, sockets[0]));
+}
+
+WorkerProcess::WorkerProcess(qint64 pid, int socket)
+    : m_pid(pid)
+    , m_socket(socket)
+{
+}
+
+WorkerProcess::~WorkerProcess()
+{
+    close(m_socket);
+    kill(pid_t(m_pid), SIGKILL);
+    while (waitpid(pid_t(m_pid), nullptr, 0) < 0 && errno == EINTR) { }
+}
+
+bool WorkerProcess::writeAll(const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        // MSG_NOSIGNAL: a worker that died must not take the app down with SIGPIPE.
+        const ssize_t n = send(m_socket, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+WorkerProcess::Read WorkerProcess::readLine(
+    QByteArray *line, const QDeadlineTimer &deadline, const std::atomic<bool> &cancelled)
+{
+    for (;;) {
+        const qsizetype end = m_buffer.indexOf('\n');
+        if (end >= 0) {
+            *line = m_buffer.left(end);
+            m_buffer.remove(0, end + 1);
+            return Read::line;
+        }
+        if (cancelled)
+            return Read::cancelled;
+        if (deadline.hasExpired())
+            return Read::expired;
+        pollfd socket {m_socket, POLLIN, 0};
+        const int wait = int(std::min<qint64>(deadline.remainingTime(), cancelCheckMilliseconds));
+        const int ready = poll(&socket, 1, wait < 0 ? cancelCheckMilliseconds : wait);
+        if (ready < 0 && errno != EINTR)
+            return Read::ended;
+        if (ready <= 0)
+            continue;
+        char chunk[4096];
+        const ssize_t n = recv(m_socket, chunk, sizeof chunk, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return Read::ended;
+        m_buffer.append(chunk, n);
+    }
+}
+
+} // namespace velkin
