@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Text-recognition benchmark: error rates on the sample set and times on a
-# 1920x1080 text-dense capture, for `velkin-snap ocr` and for the plain
-# `tesseract IMAGE stdout` command with its default settings, in one run.
+# Text-recognition benchmark: error rates and times of `velkin-snap ocr`
+# against the plain `tesseract IMAGE stdout` command with OpenMP limited to
+# one thread, in one run, on the two halves of the sample set (tuning: what
+# the page preparation was tuned on; validation: never tuned on), per kind of
+# screen, and on a 1920x1080 text-dense capture.
 # Usage: bench/run_ocr_bench.sh [build dir] [repeats]   (after scripts/setup.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,16 +16,51 @@ QT_QPA_PLATFORM=offscreen "$build/tests/tools/make_ocr_samples" --dense "$dense"
 
 score="$build/tests/tools/ocr_score"
 velkin=("$build/src/app/velkin-snap" ocr)
-# The plain command gets the environment it would have by default: OpenMP
-# free to use every core.
-plain=(env -u OMP_THREAD_LIMIT tesseract {} stdout)
+plain=(env OMP_THREAD_LIMIT=1 tesseract)
 
-# Each image goes to the commands in turn, so that load from elsewhere on the
-# machine falls on all of them alike. The last row runs the plain command with
-# OpenMP limited to one thread, as the app runs its worker.
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+seconds() { # COMMAND...: wall time of one run, output discarded
+    local start end
+    start=$(date +%s.%N)
+    "$@" >/dev/null 2>&1 || true
+    end=$(date +%s.%N)
+    awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
+}
+plain_each() { for image in "$@"; do "${plain[@]}" "$image" stdout; done; }
+plain_list() {
+    local list
+    list=$(mktemp)
+    printf '%s\n' "$@" >"$list"
+    "${plain[@]}" "$list" stdout
+    rm -f "$list"
+}
+
+# One process per image, as for a single snap: each image goes to the
+# commands in turn, so that load from elsewhere on the machine falls on both
+# alike. Per-image rows are left out; the per-kind rows stay.
 summary() { grep -vE '^\S+\.png '; }
-echo "### sample set (tests/data/ocr)"
-"$score" tests/data/ocr -- "${velkin[@]}" -- "${plain[@]}" -- env OMP_THREAD_LIMIT=1 tesseract {} stdout | summary
+for half in tuning validation; do
+    echo "### $half half (tests/data/ocr/$half): one process per image, $repeats runs each"
+    "$score" --repeat "$repeats" "tests/data/ocr/$half" -- "${velkin[@]}" -- "${plain[@]}" {} stdout | summary
+done
+
+# A series of snaps: the app keeps one worker for all of them. `velkin-snap
+# ocr` with every image of a half against the plain command once per image and
+# once with the list of images (its own batch mode), interleaved, medians.
+for half in tuning validation; do
+    images=(tests/data/ocr/"$half"/*.png)
+    ours=() each=() list=()
+    for ((i = 0; i < repeats; ++i)); do
+        ours+=("$(seconds "${velkin[@]}" "${images[@]}")")
+        each+=("$(seconds plain_each "${images[@]}")")
+        list+=("$(seconds plain_list "${images[@]}")")
+    done
+    echo "### $half half, all ${#images[@]} images in a row: median total time of $repeats runs"
+    printf 'velkin-snap ocr (one worker)        %.2f s\n' "$(printf '%s\n' "${ours[@]}" | median)"
+    printf 'tesseract, one process per image   %.2f s\n' "$(printf '%s\n' "${each[@]}" | median)"
+    printf 'tesseract, one process, image list %.2f s\n' "$(printf '%s\n' "${list[@]}" | median)"
+    echo
+done
+
 echo "### 1920x1080 text-dense capture, $repeats runs each"
-"$score" --repeat "$repeats" "$dense" -- "${velkin[@]}" -- "${plain[@]}" -- env OMP_THREAD_LIMIT=1 tesseract {} stdout |
-    summary
+"$score" --repeat "$repeats" "$dense" -- "${velkin[@]}" -- "${plain[@]}" {} stdout | summary

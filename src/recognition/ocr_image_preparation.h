@@ -41,7 +41,7 @@ struct OcrPreparation
     // `maximumUpscale`, and less for captures that would exceed
     // `maximumMegapixels`. Pages whose letters are already large enough are
     // left as they are.
-    double letterHeight = 14;
+    double letterHeight = 12;
     double maximumUpscale = 4;
     double maximumMegapixels = 40;
 };

@@ -38,6 +38,14 @@ OcrPreparation atCaptureSize()
     return options;
 }
 
+// Letters enlarged to 14 pixels, whatever the default is tuned to.
+OcrPreparation aimingAt14()
+{
+    OcrPreparation options;
+    options.letterHeight = 14;
+    return options;
+}
+
 int grey(const QImage &image, QPoint point)
 {
     return qGray(image.pixel(point));
@@ -274,7 +282,7 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         QFETCH(int, letterHeight);
         QFETCH(double, factor);
-        QCOMPARE(recognitionScale(size, letterHeight), factor);
+        QCOMPARE(recognitionScale(size, letterHeight, aimingAt14()), factor);
     }
 
     void pageIsEnlargedByItsLetters()
@@ -285,7 +293,7 @@ private Q_SLOTS:
         for (int x : {10, 17, 24})
             painter.fillRect(x, 20, 5, 7, Qt::black);
         painter.end();
-        const RecognitionPage page = prepareForRecognition(image);
+        const RecognitionPage page = prepareForRecognition(image, aimingAt14());
         QCOMPARE(page.scale, 2.0);
         QCOMPARE(page.image.size(), QSize(400, 120));
         QVERIFY(page.mayHoldText);
