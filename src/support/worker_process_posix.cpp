@@ -67,6 +67,8 @@ std::unique_ptr<WorkerProcess> WorkerProcess::start(const QString &program, cons
         dup2(sockets[1], STDOUT_FILENO);
         if (devNull >= 0)
             dup2(devNull, STDERR_FILENO);
+        // Nothing else of the app's (its display connection, its files) goes along.
+        close_range(3, ~0u, 0);
         setpriority(PRIO_PROCESS, 0, limits.niceness);
         // A runaway fails its own allocations instead of pressing on the desktop.
         setrlimit(RLIMIT_AS, &memory);
