@@ -9,7 +9,9 @@
 
 namespace velkin {
 
-// One word as the recogniser read it, and where it stands on the page.
+// One word as the recogniser read it. Where it stands on the page and how
+// sure the recogniser was are kept for looking into results (the tuning
+// tool prints them); no rule here uses either.
 struct RecognizedWord
 {
     QString text;
