@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace velkin {
 
@@ -33,9 +34,16 @@ class WorkerTextRecognizer : public TextRecognizer
 public:
     struct Settings
     {
+        Settings(QString program, QStringList arguments = {}, int timeoutMilliseconds = 120000)
+            : program(std::move(program))
+            , arguments(std::move(arguments))
+            , timeoutMilliseconds(timeoutMilliseconds)
+        {
+        }
+
         QString program; // a path; PATH is not searched
         QStringList arguments;
-        int timeoutMilliseconds = 120000;
+        int timeoutMilliseconds;
         WorkerProcess::Limits limits;
     };
 
