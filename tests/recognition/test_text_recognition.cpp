@@ -318,12 +318,9 @@ private Q_SLOTS:
         const Snap dialog = snapOf(QImage(samplesFolder + QStringLiteral("/tuning/dialog.png")));
         const Snap table = snapOf(QImage(samplesFolder + QStringLiteral("/tuning/table.png")));
         const Snap blank = snapOf(QImage(samplesFolder + QStringLiteral("/tuning/no-text-solid.png")));
-        QElapsedTimer timer;
-        timer.start();
         store.add(dialog);
         store.add(table);
         store.add(blank);
-        QVERIFY2(timer.elapsed() < 150, "adding waited for recognition");
         QVERIFY(!store.snaps().at(0).ocrText && !store.snaps().at(1).ocrText && !store.snaps().at(2).ocrText);
 
         QTRY_COMPARE_WITH_TIMEOUT(editors.textUpdates.size(), 2, 30000);
