@@ -8,19 +8,27 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velkin {
 
 namespace {
 
-// A failure becomes one log line, "nothing" (cancelled, or no such window)
-// ends quietly, and a captured image goes to `use`.
-void handleOutcome(CaptureOutcome &outcome, const QString &failureLine, const std::function<void(QImage &)> &use)
+// A failure or a refusal becomes one log line, "nothing" (cancelled, or no
+// such window) ends quietly, and a captured image goes to `use`. A refusal also
+// tells `manager` (when it is still there) that capturing is denied.
+void handleOutcome(CaptureOutcome &outcome, const QString &failureLine, CaptureManager *manager,
+    const std::function<void(QImage &)> &use)
 {
     switch (outcome.status) {
     case CaptureOutcome::Status::failed:
         logLine(failureLine + outcome.error);
+        return;
+    case CaptureOutcome::Status::refused:
+        logLine(QStringLiteral("VelkinSnap: screen capture refused: ") + outcome.error);
+        if (manager)
+            Q_EMIT manager->screenPermissionKnown(true);
         return;
     case CaptureOutcome::Status::nothing:
         return;
@@ -115,6 +123,10 @@ void CaptureManager::beginSelection(SelectionMode mode)
 void CaptureManager::showOverlay(SelectionMode mode)
 {
     dismissOverlay();
+    // Without a window list nothing could be picked: the user drags the
+    // window's area instead.
+    if (mode == SelectionMode::window && (!m_deps.windows || !m_deps.windows->canListWindows()))
+        mode = SelectionMode::area;
     const auto screen = screenUnderMouse();
     if (!screen || !m_deps.overlays)
         return;
@@ -139,7 +151,7 @@ void CaptureManager::showOverlay(SelectionMode mode)
             if (!self || self->m_selectionSerial != serial)
                 return;
             self->m_stillPending = false;
-            handleOutcome(outcome, displayCaptureFailed, [&](QImage &still) {
+            handleOutcome(outcome, displayCaptureFailed, self, [&](QImage &still) {
                 still.setDevicePixelRatio(scale);
                 self->presentOverlay(mode, chosen, windows, still);
             });
@@ -160,9 +172,9 @@ void CaptureManager::presentOverlay(
         if (self)
             self->finishArea(rect, screen, still);
     };
-    callbacks.onWindow = [self](quint32 windowId) {
+    callbacks.onWindow = [self, screen, windows, still](quint32 windowId) {
         if (self)
-            self->finishWindow(windowId);
+            self->finishWindow(windowId, screen, windows, still);
     };
 
     m_overlayScale = screen.devicePixelRatio;
@@ -210,9 +222,21 @@ void CaptureManager::finishArea(const QRectF &rect, const ScreenInfo &screen, co
         selectionSettleDelay, this, [this, rect, screen] { captureDisplay(screen, rect, Snap::Kind::area); });
 }
 
-void CaptureManager::finishWindow(quint32 windowId)
+void CaptureManager::finishWindow(
+    quint32 windowId, const ScreenInfo &screen, const QList<WindowInfo> &windows, const QImage &still)
 {
     dismissOverlay();
+    if (!still.isNull() && !m_deps.capture->capturesSingleWindows()) {
+        // The window as it showed on the still, with whatever covered it.
+        const auto picked = std::find_if(
+            windows.begin(), windows.end(), [windowId](const WindowInfo &window) { return window.id == windowId; });
+        if (picked == windows.end())
+            return;
+        QTimer::singleShot(0, this, [this, frame = picked->frame, screen, still] {
+            deliverSnap(cropStill(still, frame, screen.devicePixelRatio), screen.devicePixelRatio, Snap::Kind::window);
+        });
+        return;
+    }
     const double scale = m_overlayScale;
     QTimer::singleShot(selectionSettleDelay, this, [this, windowId, scale] { captureWindowImage(windowId, scale); });
 }
@@ -227,7 +251,7 @@ void CaptureManager::captureDisplay(const ScreenInfo &screen, std::optional<QRec
 
     QPointer<CaptureManager> self(this);
     m_deps.capture->captureDisplay(screen, region, pixelSize, [self, scale, kind](CaptureOutcome outcome) {
-        handleOutcome(outcome, displayCaptureFailed, [&](QImage &image) {
+        handleOutcome(outcome, displayCaptureFailed, self, [&](QImage &image) {
             if (self)
                 self->deliverSnap(image, scale, kind);
         });
@@ -238,7 +262,7 @@ void CaptureManager::captureWindowImage(quint32 windowId, double scale)
 {
     QPointer<CaptureManager> self(this);
     m_deps.capture->captureWindow(windowId, [self, scale](CaptureOutcome outcome) {
-        handleOutcome(outcome, windowCaptureFailed, [&](QImage &image) {
+        handleOutcome(outcome, windowCaptureFailed, self, [&](QImage &image) {
             if (self)
                 self->deliverSnap(image, scale, Snap::Kind::window);
         });

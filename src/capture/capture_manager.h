@@ -73,7 +73,8 @@ private:
         SelectionMode mode, const ScreenInfo &screen, const QList<WindowInfo> &windows, const QImage &still);
     void dismissOverlay();
     void finishArea(const QRectF &rect, const ScreenInfo &screen, const QImage &still);
-    void finishWindow(quint32 windowId);
+    void finishWindow(
+        quint32 windowId, const ScreenInfo &screen, const QList<WindowInfo> &windows, const QImage &still);
     void captureDisplay(const ScreenInfo &screen, std::optional<QRectF> rect, Snap::Kind kind);
     void captureWindowImage(quint32 windowId, double scale);
     void deliverSnap(const QImage &image, double pixelScale, Snap::Kind kind);

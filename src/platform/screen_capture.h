@@ -17,7 +17,8 @@ struct CaptureOutcome
     enum class Status
     {
         captured, // image holds the pixels
-        failed, // the system refused or broke; error describes it
+        failed, // the system broke; error describes it
+        refused, // the system (or the user, asked by it) refused the capture; error describes it
         nothing, // nothing to capture (the window or display went away): end silently
     };
 
@@ -27,6 +28,7 @@ struct CaptureOutcome
 
     static CaptureOutcome success(QImage image) { return {Status::captured, std::move(image), {}}; }
     static CaptureOutcome failure(QString error) { return {Status::failed, {}, std::move(error)}; }
+    static CaptureOutcome refusal(QString error) { return {Status::refused, {}, std::move(error)}; }
     static CaptureOutcome none() { return {}; }
 };
 
@@ -47,6 +49,10 @@ public:
     // Whether a translucent window shows the live screen under it. When it
     // does not, a selection is made on a still image of the screen instead.
     virtual bool translucentWindowsShowThrough() const { return true; }
+
+    // Whether captureWindow() works. When it does not, a picked window is cut
+    // out of the still image the selection was made on.
+    virtual bool capturesSingleWindows() const { return true; }
 
     // Captures `region` (points, relative to the screen's top-left corner) of
     // the screen at `pixelSize`, without the pointer and without this

@@ -14,6 +14,8 @@ class WindowSource
 public:
     virtual ~WindowSource() = default;
     virtual QList<WindowInfo> listWindows(const ScreenInfo &screen) const = 0;
+    // False when this system never tells which windows are where.
+    virtual bool canListWindows() const { return true; }
 };
 
 // No window list available: nothing can be picked.
@@ -21,6 +23,7 @@ class NoWindowSource : public WindowSource
 {
 public:
     QList<WindowInfo> listWindows(const ScreenInfo &) const override { return {}; }
+    bool canListWindows() const override { return false; }
 };
 
 } // namespace velkin

@@ -24,12 +24,14 @@ class FixedWindowSource : public WindowSource
 {
 public:
     QList<WindowInfo> windows;
+    bool listable = true;
     mutable int calls = 0;
     QList<WindowInfo> listWindows(const ScreenInfo &) const override
     {
         ++calls;
         return windows;
     }
+    bool canListWindows() const override { return listable; }
 };
 
 const ScreenInfo primaryScreen {QStringLiteral("DP-1"), QRect(0, 0, 1512, 982), 2.0};
@@ -272,6 +274,88 @@ private Q_SLOTS:
         QCOMPARE(m_capture.windowRequests, QList<quint32> {77});
         QCOMPARE(m_capture.displayRequests.size(), 1); // the still only
         QCOMPARE(m_editors.opened.first().snap.kind, Snap::Kind::window);
+    }
+
+    // Where windows cannot be captured alone, the picked one is cut out of the
+    // still it was picked on: what the user saw, and no second capture.
+    void withoutSingleWindowCaptureThePickedWindowIsCutFromTheStill()
+    {
+        m_capture.seeThrough = false;
+        m_capture.singleWindows = false;
+        QImage still(3024, 1964, QImage::Format_RGB32);
+        still.fill(Qt::white);
+        still.setPixel(20, 20, qRgb(200, 0, 0));
+        still.setPixel(619, 419, qRgb(0, 0, 200));
+        m_capture.nextOutcome = CaptureOutcome::success(still);
+        m_windows.windows = {WindowInfo {77, QRectF(10, 10, 300, 200), QStringLiteral("Files")},
+            WindowInfo {78, QRectF(400, 400, 100, 100), QStringLiteral("Other")}};
+        coordinator()->captureWindow();
+        QTRY_COMPARE(m_overlays.created.size(), 1);
+        m_overlays.created.first().callbacks.onWindow(77);
+        QTRY_COMPARE(m_editors.opened.size(), 1);
+        QVERIFY(m_capture.windowRequests.isEmpty());
+        QCOMPARE(m_capture.displayRequests.size(), 1);
+        const Snap snap = m_editors.opened.first().snap;
+        QCOMPARE(snap.kind, Snap::Kind::window);
+        QCOMPARE(snap.scale, 2.0);
+        QCOMPARE(snap.image.size(), QSize(600, 400));
+        QCOMPARE(snap.image.pixel(0, 0), qRgb(200, 0, 0));
+        QCOMPARE(snap.image.pixel(599, 399), qRgb(0, 0, 200));
+    }
+
+    // A window that is not in the list the overlay was given ends quietly.
+    void pickedWindowMissingFromTheListEndsQuietly()
+    {
+        RecordingLogSink log;
+        m_capture.seeThrough = false;
+        m_capture.singleWindows = false;
+        m_windows.windows = {WindowInfo {77, QRectF(10, 10, 300, 200), QStringLiteral("Files")}};
+        coordinator()->captureWindow();
+        QTRY_COMPARE(m_overlays.created.size(), 1);
+        m_overlays.created.first().callbacks.onWindow(5);
+        QTest::qWait(50);
+        QVERIFY(m_editors.opened.isEmpty());
+        QVERIFY(log.lines().isEmpty());
+    }
+
+    void withoutAWindowListWindowModeSelectsAnArea()
+    {
+        m_windows.listable = false;
+        coordinator()->captureWindow();
+        QCOMPARE(m_overlays.created.size(), 1);
+        QCOMPARE(m_overlays.created.first().mode, SelectionMode::area);
+        QCOMPARE(m_windows.calls, 0);
+    }
+
+    // The system said no while capturing: the notice flag goes up and the log
+    // gets one line, whichever capture asked.
+    void refusalRaisesTheFlagWithOneLogLine_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("screen") << QStringLiteral("screen");
+        QTest::newRow("still for an area") << QStringLiteral("area");
+        QTest::newRow("still for a window") << QStringLiteral("window");
+    }
+
+    void refusalRaisesTheFlagWithOneLogLine()
+    {
+        QFETCH(QString, mode);
+        RecordingLogSink log;
+        m_capture.seeThrough = false;
+        m_capture.nextOutcome = CaptureOutcome::refusal(QStringLiteral("the screenshot was cancelled"));
+        if (mode == QLatin1String("screen"))
+            coordinator()->captureFullScreen();
+        else if (mode == QLatin1String("area"))
+            coordinator()->captureArea();
+        else
+            coordinator()->captureWindow();
+        QVERIFY(!m_state->screenPermissionDenied());
+        QTRY_VERIFY(m_state->screenPermissionDenied());
+        QCOMPARE(log.lines(),
+            QStringList {QStringLiteral("VelkinSnap: screen capture refused: the screenshot was cancelled")});
+        QVERIFY(m_overlays.created.isEmpty());
+        QVERIFY(!coordinator()->isSelecting());
+        QVERIFY(m_editors.opened.isEmpty());
     }
 
     void stillImageNoLongerWantedIsDropped_data()

@@ -18,6 +18,7 @@ public:
     };
 
     bool seeThrough = true; // false: selections are made on a still image
+    bool singleWindows = true; // false: a picked window is cut from the still
     bool permissionGranted = true;
     bool grantOnRequest = true;
     int permissionRequests = 0;
@@ -27,6 +28,7 @@ public:
     velkin::CaptureOutcome nextOutcome = velkin::CaptureOutcome::success(QImage());
 
     bool translucentWindowsShowThrough() const override { return seeThrough; }
+    bool capturesSingleWindows() const override { return singleWindows; }
     bool hasPermission() override { return permissionGranted; }
     bool requestPermission() override
     {
