@@ -10,6 +10,7 @@
 #include "capture/widgets/own_window_hider.h"
 #include "editor/beautify_command.h"
 #include "platform/platform_services.h"
+#include "platform/portal/portal_platform_services.h"
 #include "platform/screen_source.h"
 #include "recognition/ocr_command.h"
 #include "recognition/recognition_queue.h"
@@ -133,7 +134,12 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
     QtScreenSource screens;
     OwnWindowHider ownWindows;
     OverlayWindowFactory overlays;
-    PlatformServices platform = openPlatformServices(&ownWindows, QCoreApplication::applicationPid());
+    // A Wayland session is captured through its desktop portal; X11 (also an
+    // X client inside a Wayland session) through the X server.
+    PlatformServices platform = isWaylandSession()
+        ? openPortalPlatformServices(&ownWindows, QCoreApplication::applicationPid())
+        : openPlatformServices(&ownWindows, QCoreApplication::applicationPid());
+    logLine(QStringLiteral("VelkinSnap: platform bundle: ") + platform.name);
 
     SnapStore::Dependencies storeDependencies {&settings, SnapStore::defaultSnapsFolder()};
     CaptureManager::Dependencies captureDependencies {

@@ -2,6 +2,8 @@
 
 #include "platform/unavailable_capture.h"
 
+#include <QGuiApplication>
+
 namespace velkin {
 
 PlatformServices PlatformServices::unavailable(const QString &reason)
@@ -10,6 +12,11 @@ PlatformServices PlatformServices::unavailable(const QString &reason)
     services.capture = std::make_unique<UnavailableCapture>(reason);
     services.windows = std::make_unique<NoWindowSource>();
     return services;
+}
+
+bool isWaylandSession()
+{
+    return qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && QGuiApplication::platformName() == QLatin1String("wayland");
 }
 
 } // namespace velkin

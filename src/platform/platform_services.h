@@ -5,6 +5,7 @@
 #include "platform/window_property_source.h"
 #include "platform/window_source.h"
 
+#include <QString>
 #include <QtGlobal>
 
 #include <memory>
@@ -18,6 +19,14 @@ class OwnWindows;
 // (none: no global hot keys).
 struct PlatformServices
 {
+    // Which bundle this is, for the log: "x11", "portal" or "none".
+    QString name = QStringLiteral("none");
+    // The desktop may refuse captures; the user allows them in its own settings.
+    bool captureAllowedInDesktopSettings = false;
+    // No global hot keys here: the user binds the capture commands in the
+    // desktop's own keyboard settings.
+    bool shortcutsInDesktopSettings = false;
+
     // What the window source reads; held here because the source borrows it.
     std::unique_ptr<WindowPropertySource> windowProperties;
     std::unique_ptr<ScreenCapture> capture;
@@ -33,5 +42,9 @@ struct PlatformServices
 // process `ownProcessId` are never offered for capture. Logs a line for each
 // service that is missing. Main thread only, after the application object.
 PlatformServices openPlatformServices(OwnWindows *ownWindows, qint64 ownProcessId);
+
+// Whether this process runs in a Wayland session through Qt's Wayland
+// platform (an X client under XWayland does not).
+bool isWaylandSession();
 
 } // namespace velkin

@@ -49,7 +49,11 @@ void OverlayWindow::present()
         }
     }
     setGeometry(m_screen.geometry);
-    show();
+    // A Wayland compositor places windows itself: only full-screen covers the output.
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        showFullScreen();
+    else
+        show();
     raise();
     activateWindow();
     grabKeyboardWhenMapped(keyboardGrabAttempts);

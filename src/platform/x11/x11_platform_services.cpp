@@ -22,6 +22,7 @@ PlatformServices openPlatformServices(OwnWindows *ownWindows, qint64 ownProcessI
     }
 
     PlatformServices services;
+    services.name = QStringLiteral("x11");
     services.windowProperties = XcbWindowPropertySource::over(connection, screenNumber);
     services.windows = std::make_unique<EwmhWindowSource>(services.windowProperties.get(), ownProcessId);
     services.capture = X11ScreenCapture::create(XcbGrabber::over(connection, screenNumber), ownWindows);

@@ -1,0 +1,62 @@
+#include "platform/portal/portal_platform_services.h"
+
+#include "platform/portal/portal_screen_capture.h"
+#include "platform/portal/sway_window_source.h"
+#include "support/log.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+
+namespace velkin {
+
+namespace {
+
+// Whether the portal offers `interface`; asks it for the interface's version.
+bool portalOffers(QDBusConnection bus, const QString &interface)
+{
+    if (!bus.isConnected())
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
+        QStringLiteral("/org/freedesktop/portal/desktop"), QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"));
+    call << interface << QStringLiteral("version");
+    // The portal starts on demand; this runs once, at launch.
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 3000);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+} // namespace
+
+PlatformServices openPortalPlatformServices(OwnWindows *ownWindows, qint64 ownProcessId)
+{
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    PlatformServices services;
+    services.name = QStringLiteral("portal");
+    services.captureAllowedInDesktopSettings = true;
+    services.capture = std::make_unique<PortalScreenCapture>(bus, ownWindows);
+
+    if (auto sway = SwayWindowSource::fromEnvironment(ownProcessId)) {
+        services.windows = std::make_unique<SwayWindowSource>(std::move(*sway));
+    } else {
+        logLine(QStringLiteral("VelkinSnap: window list unavailable on this compositor: window capture selects an "
+                               "area instead"));
+        services.windows = std::make_unique<NoWindowSource>();
+    }
+
+    if (!bus.isConnected())
+        logLine(
+            QStringLiteral("VelkinSnap: no D-Bus session bus: screen capture through the desktop portal will fail"));
+    if (!portalOffers(bus, QStringLiteral("org.freedesktop.portal.GlobalShortcuts"))) {
+        logLine(QStringLiteral("VelkinSnap: global hot keys unavailable: the desktop portal offers no GlobalShortcuts; "
+                               "bind \"velkin-snap capture area|window|screen\" in the desktop's keyboard settings"));
+    } else {
+        logLine(QStringLiteral("VelkinSnap: global hot keys unavailable: binding through the GlobalShortcuts portal "
+                               "is not supported yet; bind \"velkin-snap capture area|window|screen\" in the "
+                               "desktop's keyboard settings"));
+    }
+    services.shortcutsInDesktopSettings = true;
+    return services;
+}
+
+} // namespace velkin

@@ -1,0 +1,147 @@
+#include "platform/portal/portal_screen_capture.h"
+#include "platform/portal/portal_screenshot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velkin;
+
+Q_DECLARE_METATYPE(ScreenInfo)
+
+// The parts of portal capture that need no portal: cutting its one image of
+// the whole desktop down to what was asked for, which files it may delete, and
+// a session without any bus.
+class TestPortalCapture : public QObject
+{
+    Q_OBJECT
+
+private:
+    // An image of a desktop laid out as `desktop`, at `scale` pixels per point,
+    // each screen (in points) filled with its own colour.
+    static QImage desktopImage(const QRect &desktop, double scale, const QList<QPair<QRect, QColor>> &screens)
+    {
+        QImage image((QSizeF(desktop.size()) * scale).toSize(), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        for (const auto &[rect, colour] : screens) {
+            const QRectF pixels(QPointF(rect.topLeft() - desktop.topLeft()) * scale, QSizeF(rect.size()) * scale);
+            painter.fillRect(pixels, colour);
+        }
+        return image;
+    }
+
+private Q_SLOTS:
+    void cutsTheScreenAndRegion_data()
+    {
+        QTest::addColumn<QRect>("desktop");
+        QTest::addColumn<double>("imageScale");
+        QTest::addColumn<ScreenInfo>("screen");
+        QTest::addColumn<QRectF>("region");
+        QTest::addColumn<QSize>("pixelSize");
+        QTest::addColumn<QColor>("colour");
+
+        const QRect left(0, 0, 1280, 720), right(1280, 0, 800, 600);
+        const QRect both = left | right;
+        QTest::newRow("one output: the whole image") << left << 1.0 << ScreenInfo {"HEADLESS-1", left, 1.0}
+                                                     << QRectF(0, 0, 1280, 720) << QSize(1280, 720) << QColor(Qt::red);
+        QTest::newRow("second of two outputs") << both << 1.0 << ScreenInfo {"DP-2", right, 1.0}
+                                               << QRectF(0, 0, 800, 600) << QSize(800, 600) << QColor(Qt::blue);
+        QTest::newRow("area of the second output") << both << 1.0 << ScreenInfo {"DP-2", right, 1.0}
+                                                   << QRectF(100, 50, 200, 100) << QSize(200, 100) << QColor(Qt::blue);
+        QTest::newRow("image at twice the points") << both << 2.0 << ScreenInfo {"DP-2", right, 2.0}
+                                                   << QRectF(10, 10, 50, 40) << QSize(100, 80) << QColor(Qt::blue);
+        // The compositor rendered at 1, the screen asks for 2: scaled up, not cut short.
+        QTest::newRow("image at fewer pixels than asked")
+            << left << 1.0 << ScreenInfo {"HEADLESS-1", left, 2.0} << QRectF(0, 0, 100, 100) << QSize(200, 200)
+            << QColor(Qt::red);
+        QTest::newRow("desktop not at the origin")
+            << QRect(-1280, 0, 2560, 720) << 1.0 << ScreenInfo {"DP-2", QRect(0, 0, 1280, 720), 1.0}
+            << QRectF(0, 0, 1280, 720) << QSize(1280, 720) << QColor(Qt::green);
+    }
+
+    void cutsTheScreenAndRegion()
+    {
+        QFETCH(QRect, desktop);
+        QFETCH(double, imageScale);
+        QFETCH(ScreenInfo, screen);
+        QFETCH(QRectF, region);
+        QFETCH(QSize, pixelSize);
+        QFETCH(QColor, colour);
+
+        const QRect left(0, 0, 1280, 720), right(1280, 0, 800, 600);
+        const QImage image = desktop.x() < 0
+            ? desktopImage(desktop, imageScale, {{QRect(-1280, 0, 1280, 720), Qt::red}, {screen.geometry, Qt::green}})
+            : desktopImage(desktop, imageScale, {{left, Qt::red}, {right, Qt::blue}});
+        const QImage piece = PortalScreenCapture::cut(image, desktop, screen, region, pixelSize);
+        QCOMPARE(piece.size(), pixelSize);
+        QCOMPARE(piece.devicePixelRatio(), 1.0);
+        for (const QPoint corner : {QPoint(0, 0), QPoint(pixelSize.width() - 1, pixelSize.height() - 1)})
+            QCOMPARE(piece.pixelColor(corner).rgb(), colour.rgb());
+    }
+
+    void regionOutsideTheImageGivesNothing()
+    {
+        const QRect desktop(0, 0, 1280, 720);
+        const QImage image = desktopImage(desktop, 1.0, {{desktop, Qt::red}});
+        const ScreenInfo elsewhere {"DP-3", QRect(5000, 0, 800, 600), 1.0};
+        QVERIFY(PortalScreenCapture::cut(image, desktop, elsewhere, QRectF(0, 0, 800, 600), QSize(800, 600)).isNull());
+        QVERIFY(PortalScreenCapture::cut(QImage(), desktop, {"X", desktop, 1.0}, QRectF(0, 0, 10, 10), QSize(10, 10))
+                    .isNull());
+    }
+
+    void onlyFilesInThrowawayFoldersAreRemoved_data()
+    {
+        QTest::addColumn<QString>("relativePath");
+        QTest::addColumn<bool>("throwaway");
+        QTest::newRow("in the temporary folder") << "tmp/screenshot.png" << true;
+        QTest::newRow("deeper in it") << "tmp/portal/screenshot.png" << true;
+        QTest::newRow("in the pictures folder") << "home/Pictures/screenshot.png" << false;
+        QTest::newRow("spelt through the temporary folder") << "tmp/../home/Pictures/screenshot.png" << false;
+        QTest::newRow("link in tmp to a kept file") << "tmp/link.png" << false;
+        QTest::newRow("a folder that only starts alike") << "tmpfiles/screenshot.png" << false;
+        QTest::newRow("missing file") << "tmp/gone.png" << false;
+    }
+
+    void onlyFilesInThrowawayFoldersAreRemoved()
+    {
+        QFETCH(QString, relativePath);
+        QFETCH(bool, throwaway);
+        QTemporaryDir root;
+        QDir dir(root.path());
+        for (const char *folder : {"tmp/portal", "home/Pictures", "tmpfiles"})
+            QVERIFY(dir.mkpath(folder));
+        for (const char *file : {"tmp/screenshot.png", "tmp/portal/screenshot.png", "home/Pictures/screenshot.png",
+                 "tmpfiles/screenshot.png"}) {
+            QFile f(dir.filePath(file));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QFile::link(dir.filePath("home/Pictures/screenshot.png"), dir.filePath("tmp/link.png")));
+        QCOMPARE(PortalScreenshot::isThrowaway(dir.filePath(relativePath), {dir.filePath("tmp")}), throwaway);
+    }
+
+    void requestPathFollowsTheSendersName()
+    {
+        QCOMPARE(PortalScreenshot::requestPath(":1.42", "velkin_snap_7"),
+            QStringLiteral("/org/freedesktop/portal/desktop/request/1_42/velkin_snap_7"));
+    }
+
+    // No session bus at all: refused, later, with the reason.
+    void withoutABusTheRequestIsRefused()
+    {
+        PortalScreenshot request(QDBusConnection(QStringLiteral("velkin-no-bus")));
+        QSignalSpy finished(&request, &PortalScreenshot::finished);
+        request.start();
+        QCOMPARE(finished.size(), 0);
+        QTRY_COMPARE(finished.size(), 1);
+        const auto result = finished.first().first().value<PortalScreenshotResult>();
+        QCOMPARE(result.status, PortalScreenshotResult::Status::refused);
+        QCOMPARE(result.error, QStringLiteral("no D-Bus session bus"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPortalCapture)
+#include "test_portal_capture.moc"

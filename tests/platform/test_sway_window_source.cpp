@@ -1,0 +1,84 @@
+#include "platform/portal/sway_window_source.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace velkin;
+
+Q_DECLARE_METATYPE(ScreenInfo)
+Q_DECLARE_METATYPE(QList<WindowInfo>)
+
+// Reading sway's layout tree: which views are offered, in which order, and
+// where, for a fixture tree of two outputs.
+class TestSwayWindowSource : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QByteArray tree()
+    {
+        QFile file(QStringLiteral(VELKIN_SWAY_DATA "/tree.json"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private Q_SLOTS:
+    void windowsOfOneOutput_data()
+    {
+        QTest::addColumn<ScreenInfo>("screen");
+        QTest::addColumn<QList<WindowInfo>>("expected");
+
+        // Floating views over tiled ones, the top one first; our own window
+        // (pid 4242), the hidden workspace and the scratchpad are left out.
+        QTest::newRow("floating over tiled") << ScreenInfo {QStringLiteral("DP-1"), QRect(0, 0, 1920, 1080), 1.0}
+                                             << QList<WindowInfo> {
+                                                    {21, QRectF(200, 150, 400, 300), QStringLiteral("upper")},
+                                                    {20, QRectF(100, 100, 400, 300), QStringLiteral("lower")},
+                                                    {10, QRectF(0, 0, 960, 1080), QStringLiteral("editor")},
+                                                    {12, QRectF(960, 0, 960, 540), QStringLiteral("XTerm")},
+                                                    {13, QRectF(960, 540, 960, 540), QStringLiteral("Window")},
+                                                };
+        // Frames are relative to the output; a full-screen view comes first.
+        QTest::newRow("second output, full screen first")
+            << ScreenInfo {QStringLiteral("HDMI-A-1"), QRect(1920, 0, 1280, 720), 1.0}
+            << QList<WindowInfo> {
+                   {50, QRectF(0, 0, 1280, 720), QStringLiteral("player")},
+                   {51, QRectF(0, 0, 1280, 720), QStringLiteral("behind")},
+               };
+        QTest::newRow("unknown output") << ScreenInfo {QStringLiteral("DP-9"), QRect(0, 0, 800, 600), 1.0}
+                                        << QList<WindowInfo> {};
+    }
+
+    void windowsOfOneOutput()
+    {
+        QFETCH(ScreenInfo, screen);
+        QFETCH(QList<WindowInfo>, expected);
+        const QByteArray json = tree();
+        QVERIFY(!json.isEmpty());
+        QCOMPARE(SwayWindowSource::windowsInTree(json, screen, 4242), expected);
+    }
+
+    void brokenRepliesGiveNoWindows_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("not json") << QByteArray("i3-ipc garbage");
+        QTest::newRow("truncated") << tree().left(700);
+        QTest::newRow("an array") << QByteArray("[1, 2, 3]");
+    }
+
+    void brokenRepliesGiveNoWindows()
+    {
+        QFETCH(QByteArray, json);
+        const ScreenInfo screen {QStringLiteral("DP-1"), QRect(0, 0, 1920, 1080), 1.0};
+        QVERIFY(SwayWindowSource::windowsInTree(json, screen, 0).isEmpty());
+    }
+
+    void noSwaySocketAnswersNothing()
+    {
+        QVERIFY(!swayIpcRequest(QStringLiteral("/nonexistent/sway-ipc.sock"), 4));
+        QVERIFY(!swayIpcRequest(QString(), 4));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSwayWindowSource)
+#include "test_sway_window_source.moc"
