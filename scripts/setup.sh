@@ -24,6 +24,12 @@ packages=(
     hicolor-icon-theme
     # setxkbmap: the hot-key tests switch keyboard layouts
     x11-xkb-utils
+    # the Wayland tests: a headless compositor, the desktop portal (grim takes
+    # the wlroots portal's screenshots; the gtk one supplies the Access dialog
+    # the portal needs before it offers screenshots), PipeWire for the wlroots
+    # portal, input and clipboard tools, and Qt's Wayland platform
+    sway xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk grim pipewire wtype wl-clipboard
+    qt6-wayland libwayland-dev
 )
 
 missing=()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite. Display tests get a private
 # X server (Xvfb) with openbox, a tray (tint2) and a D-Bus session bus, all
-# started here and stopped here, by PID.
+# started here and stopped here, by PID. Tests labelled "wayland" run
+# afterwards in a headless sway session of their own (wayland_session.sh).
+# Arguments go to ctest (e.g. -R NAME).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -64,4 +66,11 @@ build/tests/tools/x_selection_owner WM_S0 --wait 10 >/dev/null || echo "warning:
 build/tests/tools/x_selection_owner _NET_SYSTEM_TRAY_S0 --wait 10 >/dev/null || echo "warning: no tray" >&2
 
 export VELKIN_TEST_DISPLAY_READY=1
-ctest --test-dir build --output-on-failure --timeout 600 "$@"
+status=0
+ctest --test-dir build --output-on-failure --timeout 600 -LE wayland "$@" || status=$?
+
+# The Wayland session is started only when a test of it was asked for.
+if ctest --test-dir build -N -L wayland "$@" | grep -q '^Total Tests: [1-9]'; then
+    scripts/wayland_session.sh ctest --test-dir build --output-on-failure --timeout 600 -L wayland "$@" || status=$?
+fi
+exit "$status"

@@ -1,7 +1,9 @@
 // A window showing a known pattern, for tests that capture the screen: four
 // quadrants (red, green, blue, yellow by default, clockwise from the top-left)
 // or one solid colour, or an image file at its natural size from the top-left
-// corner. Prints "ready <window id>" once it has been painted.
+// corner. Prints "ready <window id>" once it has been painted, then
+// "painted <width> <height>" after each paint at a new size (a Wayland
+// compositor chooses the size after the window shows).
 //
 //   pattern_window --rect X,Y,W,H [--solid #RRGGBB | --image FILE] [--frameless] [--title T]
 
@@ -22,6 +24,7 @@ public:
     QColor solid;
     QImage image;
     bool announced = false;
+    QSize reportedSize;
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -44,6 +47,13 @@ protected:
             // Give the server a moment to show what was just flushed.
             QTimer::singleShot(200, [id = winId()] {
                 std::printf("ready %llu\n", static_cast<unsigned long long>(id));
+                std::fflush(stdout);
+            });
+        }
+        if (size() != reportedSize) {
+            reportedSize = size();
+            QTimer::singleShot(200, [size = size()] {
+                std::printf("painted %d %d\n", size.width(), size.height());
                 std::fflush(stdout);
             });
         }

@@ -1,0 +1,331 @@
+#include "e2e/app_session.h"
+
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The real app in a headless sway session with the desktop portal: capture
+// through the portal, selections on the still overlay, the window list from
+// sway, and a session without any portal.
+// The left button and position of a pointer device of its own
+// (tools/virtual_pointer), each action taken by the compositor before the call
+// returns.
+class VirtualPointer
+{
+public:
+    explicit VirtualPointer(const QSize &layout)
+    {
+        m_process.start(qEnvironmentVariable("VELKIN_TEST_TOOLS") + QStringLiteral("/virtual_pointer"),
+            {QString::number(layout.width()), QString::number(layout.height())});
+        m_ready = m_process.waitForStarted(5000) && answer() == "ready";
+    }
+    ~VirtualPointer()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(2000))
+            m_process.kill();
+    }
+    bool ready() const { return m_ready; }
+
+    bool move(const QPoint &to) { return tell(QStringLiteral("move %1 %2").arg(to.x()).arg(to.y()).toLatin1()); }
+    bool press() { return tell("press"); }
+    bool release() { return tell("release"); }
+    bool click(const QPoint &at) { return move(at) && press() && release(); }
+    bool drag(const QPoint &from, const QPoint &to)
+    {
+        if (!move(from) || !press())
+            return false;
+        for (int step = 1; step <= 4; ++step) {
+            if (!move(from + (to - from) * step / 4))
+                return false;
+        }
+        return release();
+    }
+
+private:
+    QByteArray answer()
+    {
+        for (int i = 0; i < 100 && !m_process.canReadLine(); ++i)
+            m_process.waitForReadyRead(100);
+        return m_process.readLine().trimmed();
+    }
+    bool tell(const QByteArray &command)
+    {
+        m_process.write(command + '\n');
+        return answer() == "ok";
+    }
+
+    QProcess m_process;
+    bool m_ready = false;
+};
+
+// A helper process, ended with its holder.
+struct HelperProcess
+{
+    QProcess process;
+    ~HelperProcess()
+    {
+        process.kill();
+        process.waitForFinished(2000);
+    }
+};
+
+class TestWaylandCapture : public QObject
+{
+    Q_OBJECT
+
+private:
+    QSize m_output;
+
+    static QByteArray swaymsg(const QStringList &arguments)
+    {
+        QProcess process;
+        process.start(QStringLiteral("swaymsg"), arguments);
+        if (!process.waitForFinished(10000))
+            return {};
+        return process.readAllStandardOutput();
+    }
+
+    static void collectViews(const QJsonObject &node, QList<QJsonObject> *views)
+    {
+        if (node.contains(QLatin1String("pid")) && node.value(QLatin1String("nodes")).toArray().isEmpty())
+            views->append(node);
+        for (const char *key : {"nodes", "floating_nodes"}) {
+            for (const QJsonValue child : node.value(QLatin1String(key)).toArray())
+                collectViews(child.toObject(), views);
+        }
+    }
+
+    static QList<QJsonObject> views()
+    {
+        QList<QJsonObject> found;
+        collectViews(QJsonDocument::fromJson(swaymsg({"-t", "get_tree"})).object(), &found);
+        return found;
+    }
+
+    static std::optional<QJsonObject> viewNamed(const QString &title)
+    {
+        for (const QJsonObject &view : views()) {
+            if (view.value(QLatin1String("name")).toString() == title)
+                return view;
+        }
+        return std::nullopt;
+    }
+
+    static QRect rectOf(const QJsonObject &view)
+    {
+        const QJsonObject rect = view.value(QLatin1String("rect")).toObject();
+        return QRect(rect.value("x").toInt(), rect.value("y").toInt(), rect.value("width").toInt(),
+            rect.value("height").toInt());
+    }
+
+    static bool overlayShown()
+    {
+        const auto overlay = viewNamed(QStringLiteral("Velkin Snap selection"));
+        return overlay && overlay->value(QLatin1String("visible")).toBool();
+    }
+
+    // A floating pattern window at `rect` (layout points), painted at its size.
+    std::unique_ptr<HelperProcess> patternWindow(const QString &title, const QRect &rect)
+    {
+        auto helper = std::make_unique<HelperProcess>();
+        QProcess *process = &helper->process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        process->setProcessEnvironment(env);
+        process->start(qEnvironmentVariable("VELKIN_TEST_TOOLS") + QStringLiteral("/pattern_window"),
+            {"--rect", QStringLiteral("0,0,%1,%2").arg(rect.width()).arg(rect.height()), "--title", title});
+        if (!process->waitForStarted(5000))
+            return nullptr;
+        if (!QTest::qWaitFor([&] { return viewNamed(title).has_value(); }, 10000))
+            return nullptr;
+        swaymsg({QStringLiteral("[title=\"%1\"]").arg(title),
+            QStringLiteral("floating enable, resize set %1 %2, move position %3 %4")
+                .arg(rect.width())
+                .arg(rect.height())
+                .arg(rect.x())
+                .arg(rect.y())});
+        // Shown where asked, and painted at that size.
+        const QByteArray painted = QStringLiteral("painted %1 %2").arg(rect.width()).arg(rect.height()).toLatin1();
+        QByteArray output;
+        const bool ready = QTest::qWaitFor(
+            [&] {
+                process->waitForReadyRead(50);
+                output += process->readAllStandardOutput();
+                const auto view = viewNamed(title);
+                return output.contains(painted) && view && rectOf(*view) == rect;
+            },
+            10000);
+        return ready ? std::move(helper) : nullptr;
+    }
+
+    static QImage snapImage(const AppSession &session, int index)
+    {
+        const QJsonObject entry = session.index().at(index).toObject();
+        QImage image;
+        const QString file = session.snapsFolder() + QLatin1Char('/') + entry.value("file").toString();
+        if (!QTest::qWaitFor([&] { return image.load(file); }, 5000))
+            return {};
+        return image;
+    }
+
+    static QString kindOf(const AppSession &session, int index)
+    {
+        return session.index().at(index).toObject().value("kind").toString();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (AppSession::binary().isEmpty())
+            QSKIP("VELKIN_SNAP_BINARY is not set");
+        if (qEnvironmentVariableIsEmpty("SWAYSOCK"))
+            QSKIP("no sway session: run through scripts/test.sh");
+        const QStringList size = qEnvironmentVariable("VELKIN_WAYLAND_OUTPUT_SIZE").split(QLatin1Char('x'));
+        QCOMPARE(size.size(), 2);
+        m_output = QSize(size[0].toInt(), size[1].toInt());
+    }
+
+    void cleanup()
+    {
+        // Nothing left over for the next test, whatever this one ended in.
+        QVERIFY(QTest::qWaitFor([] { return !viewNamed(QStringLiteral("Velkin Snap selection")); }, 5000));
+    }
+
+    void captureScreenGivesTheOutputThroughThePortal()
+    {
+        const QRect rect(200, 150, 400, 300);
+        const auto pattern = patternWindow(QStringLiteral("quadrants"), rect);
+        QVERIFY(pattern);
+        AppSession session(true);
+        QVERIFY(session.start());
+        QCOMPARE(session.run({"capture", "screen"}), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), 1, 20000);
+        QCOMPARE(kindOf(session, 0), QStringLiteral("fullScreen"));
+        const QImage image = snapImage(session, 0);
+        QCOMPARE(image.size(), m_output);
+        const QPoint centre = rect.center();
+        QCOMPARE(image.pixelColor(centre + QPoint(-100, -75)).rgb(), QColor(255, 0, 0).rgb());
+        QCOMPARE(image.pixelColor(centre + QPoint(100, -75)).rgb(), QColor(0, 255, 0).rgb());
+        QCOMPARE(image.pixelColor(centre + QPoint(100, 75)).rgb(), QColor(0, 0, 255).rgb());
+        QCOMPARE(image.pixelColor(centre + QPoint(-100, 75)).rgb(), QColor(255, 255, 0).rgb());
+        QVERIFY(session.app().readAllStandardError().contains("VelkinSnap: platform bundle: portal"));
+    }
+
+    void areaDragOnTheStillGivesTheDraggedArea()
+    {
+        const QRect rect(200, 150, 400, 300);
+        const auto pattern = patternWindow(QStringLiteral("quadrants"), rect);
+        QVERIFY(pattern);
+        AppSession session(true);
+        QVERIFY(session.start());
+        QCOMPARE(session.run({"capture", "area"}), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(overlayShown(), 20000);
+        // From the red quadrant into the blue one.
+        VirtualPointer pointer(m_output);
+        QVERIFY(pointer.ready());
+        QVERIFY(pointer.drag(QPoint(250, 200), QPoint(550, 400)));
+        QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), 1, 20000);
+        QCOMPARE(kindOf(session, 0), QStringLiteral("area"));
+        const QImage image = snapImage(session, 0);
+        QCOMPARE(image.size(), QSize(300, 200));
+        QCOMPARE(image.pixelColor(0, 0).rgb(), QColor(255, 0, 0).rgb());
+        QCOMPARE(image.pixelColor(299, 199).rgb(), QColor(0, 0, 255).rgb());
+    }
+
+    void windowClickGivesThatWindow()
+    {
+        const QRect left(100, 100, 400, 300), right(700, 200, 300, 250);
+        const auto first = patternWindow(QStringLiteral("left"), left);
+        QVERIFY(first);
+        const auto second = patternWindow(QStringLiteral("right"), right);
+        QVERIFY(second);
+        AppSession session(true);
+        QVERIFY(session.start());
+        QCOMPARE(session.run({"capture", "window"}), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(overlayShown(), 20000);
+        VirtualPointer pointer(m_output);
+        QVERIFY(pointer.ready());
+        QVERIFY(pointer.move(QPoint(760, 250)));
+        QVERIFY(pointer.click(QPoint(780, 260)));
+        QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), 1, 20000);
+        QCOMPARE(kindOf(session, 0), QStringLiteral("window"));
+        const QImage image = snapImage(session, 0);
+        QCOMPARE(image.size(), right.size());
+        QCOMPARE(image.pixelColor(10, 10).rgb(), QColor(255, 0, 0).rgb());
+        QCOMPARE(image.pixelColor(289, 239).rgb(), QColor(0, 0, 255).rgb());
+    }
+
+    void escapeCancels_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("area") << QStringLiteral("area");
+        QTest::newRow("window") << QStringLiteral("window");
+    }
+
+    void escapeCancels()
+    {
+        QFETCH(QString, mode);
+        AppSession session(true);
+        QVERIFY(session.start());
+        QCOMPARE(session.run({"capture", mode}), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(overlayShown(), 20000);
+        QCOMPARE(QProcess::execute(QStringLiteral("wtype"), {"-k", "Escape"}), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewNamed(QStringLiteral("Velkin Snap selection")), 10000);
+        // A capture afterwards still works: Esc ended the selection, not the app.
+        QCOMPARE(session.run({"capture", "screen"}), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), 1, 20000);
+        QCOMPARE(kindOf(session, 0), QStringLiteral("fullScreen"));
+        QCOMPARE(session.app().state(), QProcess::Running);
+    }
+
+    // A bus on which no portal is or can be started.
+    void withoutAPortalCaptureIsRefusedWithOneLogLine()
+    {
+        QTemporaryDir dir;
+        QFile config(dir.filePath("bus.conf"));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("<busconfig><type>session</type><listen>unix:dir=" + dir.path().toLocal8Bit()
+            + "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" "
+              "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
+        config.close();
+        QProcess bus;
+        bus.start(
+            QStringLiteral("dbus-daemon"), {"--config-file=" + config.fileName(), "--nofork", "--print-address=1"});
+        QVERIFY(bus.waitForStarted(5000));
+        QVERIFY(QTest::qWaitFor([&] { return bus.canReadLine() || bus.waitForReadyRead(100); }, 5000));
+        const QString address = QString::fromLatin1(bus.readLine().trimmed());
+        QVERIFY(!address.isEmpty());
+
+        AppSession session(true);
+        session.setEnvironmentVariable(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+        QVERIFY(session.start());
+        QCOMPARE(session.run({"capture", "screen"}), 0);
+        QByteArray log;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (log += session.app().readAllStandardError()).contains("VelkinSnap: screen capture refused: "), 20000);
+        QCOMPARE(log.count("VelkinSnap: screen capture refused: "), 1);
+        QVERIFY(log.contains("desktop portal is not available"));
+        QCOMPARE(session.app().state(), QProcess::Running);
+        QVERIFY(session.index().isEmpty());
+        // Area selection needs the same one portal image: refused too, no overlay.
+        QCOMPARE(session.run({"capture", "area"}), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (log += session.app().readAllStandardError()).count("VelkinSnap: screen capture refused: ") == 2, 20000);
+        QVERIFY(!viewNamed(QStringLiteral("Velkin Snap selection")));
+        QCOMPARE(session.app().state(), QProcess::Running);
+
+        session.run({"quit"});
+        bus.kill();
+        bus.waitForFinished(2000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWaylandCapture)
+#include "test_wayland_capture.moc"
