@@ -123,10 +123,10 @@ void CaptureManager::beginSelection(SelectionMode mode)
 void CaptureManager::showOverlay(SelectionMode mode)
 {
     dismissOverlay();
-    // Without a window list nothing could be picked: the user drags the
-    // window's area instead.
+    // Without a window list nothing could be picked: the user drags over the
+    // window instead.
     if (mode == SelectionMode::window && (!m_deps.windows || !m_deps.windows->canListWindows()))
-        mode = SelectionMode::area;
+        mode = SelectionMode::areaForWindow;
     const auto screen = screenUnderMouse();
     if (!screen || !m_deps.overlays)
         return;

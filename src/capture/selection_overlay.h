@@ -16,6 +16,9 @@ enum class SelectionMode
 {
     area,
     window,
+    // A window was asked for where windows cannot be picked: an area is
+    // dragged over it instead, and the hint says why.
+    areaForWindow,
 };
 
 struct SelectionCallbacks

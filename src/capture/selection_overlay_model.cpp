@@ -35,7 +35,7 @@ SelectionOverlayModel::SelectionOverlayModel(
 
 std::optional<QRectF> SelectionOverlayModel::highlightRect() const
 {
-    if (m_mode == SelectionMode::area)
+    if (selectsArea())
         return m_dragRect;
     if (m_hovered)
         return m_hovered->frame;
@@ -44,9 +44,16 @@ std::optional<QRectF> SelectionOverlayModel::highlightRect() const
 
 QString SelectionOverlayModel::hintText() const
 {
-    return m_mode == SelectionMode::area
-        ? QCoreApplication::translate("SelectionOverlay", "Drag to capture an area — Esc to cancel")
-        : QCoreApplication::translate("SelectionOverlay", "Click a window to capture it — Esc to cancel");
+    switch (m_mode) {
+    case SelectionMode::area:
+        return QCoreApplication::translate("SelectionOverlay", "Drag to capture an area — Esc to cancel");
+    case SelectionMode::window:
+        return QCoreApplication::translate("SelectionOverlay", "Click a window to capture it — Esc to cancel");
+    case SelectionMode::areaForWindow:
+        return QCoreApplication::translate(
+            "SelectionOverlay", "Windows cannot be picked on this desktop: drag over the window — Esc to cancel");
+    }
+    return {};
 }
 
 std::optional<WindowInfo> SelectionOverlayModel::windowAt(const QPointF &point) const
@@ -67,7 +74,7 @@ bool SelectionOverlayModel::press(const QPointF &point)
 
 bool SelectionOverlayModel::move(const QPointF &point)
 {
-    if (m_mode == SelectionMode::window) {
+    if (!selectsArea()) {
         const std::optional<WindowInfo> under = windowAt(point);
         const bool changed = under != m_hovered;
         m_hovered = under;
@@ -91,7 +98,7 @@ bool SelectionOverlayModel::release(const QPointF &point)
     if (!start)
         return false;
 
-    if (m_mode == SelectionMode::window) {
+    if (!selectsArea()) {
         // A click picks what is under the pointer where the button comes up.
         move(point);
         const std::optional<WindowInfo> picked = m_hovered;
@@ -122,7 +129,7 @@ bool SelectionOverlayModel::release(const QPointF &point)
 
 bool SelectionOverlayModel::leave()
 {
-    if (m_mode != SelectionMode::window || !m_hovered)
+    if (selectsArea() || !m_hovered)
         return false;
     m_hovered.reset();
     return true;

@@ -25,6 +25,8 @@ public:
     SelectionOverlayModel(SelectionMode mode, QList<WindowInfo> windows, SelectionCallbacks callbacks);
 
     SelectionMode mode() const { return m_mode; }
+    // Whether a drag selects an area (else a click picks a window).
+    bool selectsArea() const { return m_mode != SelectionMode::window; }
     const QList<WindowInfo> &windows() const { return m_windows; }
     const std::optional<QRectF> &dragRect() const { return m_dragRect; }
     const std::optional<WindowInfo> &hovered() const { return m_hovered; }

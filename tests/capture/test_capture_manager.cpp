@@ -323,8 +323,12 @@ private Q_SLOTS:
         m_windows.listable = false;
         coordinator()->captureWindow();
         QCOMPARE(m_overlays.created.size(), 1);
-        QCOMPARE(m_overlays.created.first().mode, SelectionMode::area);
+        QCOMPARE(m_overlays.created.first().mode, SelectionMode::areaForWindow);
         QCOMPARE(m_windows.calls, 0);
+        m_overlays.created.first().callbacks.onArea(QRectF(10, 20, 100, 50));
+        QTRY_COMPARE(m_editors.opened.size(), 1);
+        QCOMPARE(m_editors.opened.first().snap.kind, Snap::Kind::area);
+        QCOMPARE(m_editors.opened.first().snap.image.size(), QSize(200, 100));
     }
 
     // The system said no while capturing: the notice flag goes up and the log

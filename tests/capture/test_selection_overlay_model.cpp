@@ -47,6 +47,23 @@ class TestSelectionOverlayModel : public QObject
 {
     Q_OBJECT
 
+private:
+    static void checkAreaOutcome(
+        const SelectionOverlayModel &model, const Outcome &outcome, const std::optional<QRectF> &area, int cancels)
+    {
+        QCOMPARE(outcome.cancels, cancels);
+        QVERIFY(outcome.windows.isEmpty());
+        if (area) {
+            QCOMPARE(outcome.areas.size(), 1);
+            QCOMPARE(outcome.areas.first(), *area);
+        } else {
+            QVERIFY(outcome.areas.isEmpty());
+        }
+        // Whatever happened, the overlay is back to its idle look.
+        QVERIFY(!model.dragRect());
+        QVERIFY(model.hintVisible());
+    }
+
 private Q_SLOTS:
     void areaGestures_data()
     {
@@ -79,21 +96,13 @@ private Q_SLOTS:
         QFETCH(std::optional<QRectF>, area);
         QFETCH(int, cancels);
 
-        Outcome outcome;
-        SelectionOverlayModel model(SelectionMode::area, {front}, recordInto(outcome));
-        gesture(model, points);
-
-        QCOMPARE(outcome.cancels, cancels);
-        QVERIFY(outcome.windows.isEmpty());
-        if (area) {
-            QCOMPARE(outcome.areas.size(), 1);
-            QCOMPARE(outcome.areas.first(), *area);
-        } else {
-            QVERIFY(outcome.areas.isEmpty());
+        // An area dragged in place of a window picks no window either.
+        for (const SelectionMode mode : {SelectionMode::area, SelectionMode::areaForWindow}) {
+            Outcome outcome;
+            SelectionOverlayModel model(mode, {front}, recordInto(outcome));
+            gesture(model, points);
+            checkAreaOutcome(model, outcome, area, cancels);
         }
-        // Whatever happened, the overlay is back to its idle look.
-        QVERIFY(!model.dragRect());
-        QVERIFY(model.hintVisible());
     }
 
     void dragShowsTheRectangleAndHidesTheHint()
@@ -231,6 +240,8 @@ private Q_SLOTS:
             QStringLiteral("Drag to capture an area — Esc to cancel"));
         QCOMPARE(SelectionOverlayModel(SelectionMode::window, {}, recordInto(outcome)).hintText(),
             QStringLiteral("Click a window to capture it — Esc to cancel"));
+        QCOMPARE(SelectionOverlayModel(SelectionMode::areaForWindow, {}, recordInto(outcome)).hintText(),
+            QStringLiteral("Windows cannot be picked on this desktop: drag over the window — Esc to cancel"));
     }
 };
 

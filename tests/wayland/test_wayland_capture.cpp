@@ -145,24 +145,34 @@ private:
             return nullptr;
         if (!QTest::qWaitFor([&] { return viewNamed(title).has_value(); }, 10000))
             return nullptr;
-        swaymsg({QStringLiteral("[title=\"%1\"]").arg(title),
+        const QStringList place {QStringLiteral("[title=\"%1\"]").arg(title),
             QStringLiteral("floating enable, resize set %1 %2, move position %3 %4")
                 .arg(rect.width())
                 .arg(rect.height())
                 .arg(rect.x())
-                .arg(rect.y())});
-        // Shown where asked, and painted at that size.
+                .arg(rect.y())};
+        // Shown where asked, and last painted at that size. sway may still tile
+        // a window that has only just appeared: it is placed again until it stays.
         const QByteArray painted = QStringLiteral("painted %1 %2").arg(rect.width()).arg(rect.height()).toLatin1();
         QByteArray output;
         const bool ready = QTest::qWaitFor(
             [&] {
-                process->waitForReadyRead(50);
-                output += process->readAllStandardOutput();
                 const auto view = viewNamed(title);
-                return output.contains(painted) && view && rectOf(*view) == rect;
+                if (view && rectOf(*view) != rect)
+                    swaymsg(place);
+                process->waitForReadyRead(100);
+                output += process->readAllStandardOutput();
+                const QList<QByteArray> lines = output.trimmed().split('\n');
+                return view && rectOf(*view) == rect && lines.last() == painted;
             },
             10000);
-        return ready ? std::move(helper) : nullptr;
+        if (!ready) {
+            const auto view = viewNamed(title);
+            qWarning() << "pattern window" << title << "not ready; printed:" << output
+                       << "shown at:" << (view ? rectOf(*view) : QRect());
+            return nullptr;
+        }
+        return helper;
     }
 
     static QImage snapImage(const AppSession &session, int index)
@@ -260,6 +270,30 @@ private Q_SLOTS:
         QCOMPARE(image.size(), right.size());
         QCOMPARE(image.pixelColor(10, 10).rgb(), QColor(255, 0, 0).rgb());
         QCOMPARE(image.pixelColor(289, 239).rgb(), QColor(0, 0, 255).rgb());
+    }
+
+    // Another compositor: no sway socket, so no window list. Window capture
+    // becomes a drag over the window.
+    void withoutAWindowListWindowCaptureDragsAnArea()
+    {
+        const QRect rect(200, 150, 400, 300);
+        const auto pattern = patternWindow(QStringLiteral("quadrants"), rect);
+        QVERIFY(pattern);
+        AppSession session(true);
+        session.setEnvironmentVariable(QStringLiteral("SWAYSOCK"), QString());
+        QVERIFY(session.start());
+        QCOMPARE(session.run({"capture", "window"}), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(overlayShown(), 20000);
+        VirtualPointer pointer(m_output);
+        QVERIFY(pointer.ready());
+        QVERIFY(pointer.drag(rect.topLeft(), rect.topLeft() + QPoint(rect.width(), rect.height())));
+        QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), 1, 20000);
+        QCOMPARE(kindOf(session, 0), QStringLiteral("area"));
+        const QImage image = snapImage(session, 0);
+        QCOMPARE(image.size(), rect.size());
+        QCOMPARE(image.pixelColor(5, 5).rgb(), QColor(255, 0, 0).rgb());
+        QCOMPARE(image.pixelColor(394, 294).rgb(), QColor(0, 0, 255).rgb());
+        QVERIFY(session.app().readAllStandardError().contains("VelkinSnap: window list unavailable"));
     }
 
     void escapeCancels_data()

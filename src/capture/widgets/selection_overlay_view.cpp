@@ -77,7 +77,7 @@ QRect SelectionOverlayView::decorationRect() const
     if (const std::optional<QRectF> highlight = m_model.highlightRect()) {
         area = highlight->adjusted(-1, -1, 1, 1);
         const QSizeF viewSize(size());
-        if (m_model.mode() == SelectionMode::area) {
+        if (m_model.selectsArea()) {
             const QString text = SelectionOverlayModel::sizeLabelText(*highlight);
             area |= QRectF(SelectionOverlayModel::sizeLabelOrigin(viewSize, *highlight), badgeSize(sizeBadge, text));
         } else if (m_model.hovered()) {
@@ -136,7 +136,7 @@ void SelectionOverlayView::paintEvent(QPaintEvent *event)
         painter.drawRect(highlight->adjusted(inset, inset, -inset, -inset));
 
         const QSizeF viewSize(size());
-        if (m_model.mode() == SelectionMode::area) {
+        if (m_model.selectsArea()) {
             drawBadge(painter, sizeBadge, SelectionOverlayModel::sizeLabelOrigin(viewSize, *highlight),
                 SelectionOverlayModel::sizeLabelText(*highlight));
         } else if (m_model.hovered()) {
