@@ -29,6 +29,18 @@ public:
     bool screenPermissionDenied() const { return m_screenPermissionDenied; }
     void setScreenPermissionDenied(bool denied);
 
+    // What the desktop, not this program, decides; set once at start from the
+    // platform, for the panel's texts. Captures may be refused by the desktop
+    // and are allowed in its own settings; global shortcuts are bound in its
+    // keyboard settings (to "velkin-snap capture area|window|screen").
+    struct DesktopSettings
+    {
+        bool allowCapture = false;
+        bool bindShortcuts = false;
+    };
+    const DesktopSettings &desktopSettings() const { return m_desktopSettings; }
+    void setDesktopSettings(const DesktopSettings &settings) { m_desktopSettings = settings; }
+
     SnapStore *store() const { return m_store.get(); }
     ShortcutStore *shortcuts() const { return m_shortcuts.get(); }
     // Created on first use.
@@ -41,6 +53,7 @@ Q_SIGNALS:
 
 private:
     bool m_screenPermissionDenied = false;
+    DesktopSettings m_desktopSettings;
     std::unique_ptr<SnapStore> m_store;
     std::unique_ptr<ShortcutStore> m_shortcuts;
     CaptureFactory m_captureFactory;

@@ -148,6 +148,8 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
         captureDependencies.store = store;
         return std::make_unique<CaptureManager>(captureDependencies);
     });
+    delegate.appState()->setDesktopSettings(
+        {platform.captureAllowedInDesktopSettings, platform.shortcutsInDesktopSettings});
     SnapStore *store = delegate.appState()->store();
     RecognitionQueue recognition(recognizer.get(), store);
     QObject::connect(store, &SnapStore::recognizedTextApplied, store,

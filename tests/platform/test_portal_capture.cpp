@@ -1,3 +1,5 @@
+#include "fakes/recording_log_sink.h"
+#include "platform/portal/portal_platform_services.h"
 #include "platform/portal/portal_screen_capture.h"
 #include "platform/portal/portal_screenshot.h"
 
@@ -140,6 +142,36 @@ private Q_SLOTS:
         const auto result = finished.first().first().value<PortalScreenshotResult>();
         QCOMPARE(result.status, PortalScreenshotResult::Status::refused);
         QCOMPARE(result.error, QStringLiteral("no D-Bus session bus"));
+    }
+
+    // The bundle as the app gets it in a session without a bus or sway:
+    // every service there, each missing one said once in the log, and a
+    // capture that ends refused instead of failing silently.
+    void bundleWithoutBusOrSway()
+    {
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        qunsetenv("SWAYSOCK");
+        RecordingLogSink log;
+        const PlatformServices services = openPortalPlatformServices(nullptr, 1);
+        QCOMPARE(services.name, QStringLiteral("portal"));
+        QVERIFY(services.captureAllowedInDesktopSettings);
+        QVERIFY(services.shortcutsInDesktopSettings);
+        QVERIFY(!services.hotkeys);
+        QVERIFY(services.windows && !services.windows->canListWindows());
+        QVERIFY(services.capture && !services.capture->translucentWindowsShowThrough());
+        QVERIFY(!services.capture->capturesSingleWindows());
+        for (const char *start : {"VelkinSnap: window list unavailable", "VelkinSnap: no D-Bus session bus",
+                 "VelkinSnap: global hot keys unavailable"}) {
+            QCOMPARE(log.lines().filter(QLatin1String(start)).size(), 1);
+        }
+
+        std::optional<CaptureOutcome> outcome;
+        const ScreenInfo screen {"HEADLESS-1", QRect(0, 0, 1280, 720), 1.0};
+        services.capture->captureDisplay(screen, QRectF(0, 0, 1280, 720), QSize(1280, 720),
+            [&outcome](CaptureOutcome result) { outcome = std::move(result); });
+        QTRY_VERIFY(outcome);
+        QCOMPARE(outcome->status, CaptureOutcome::Status::refused);
+        QVERIFY(!services.capture->hasPermission());
     }
 };
 
