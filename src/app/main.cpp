@@ -16,6 +16,7 @@
 #include "recognition/recognition_queue.h"
 #include "recognition/text_recognizer.h"
 #include "recognition/worker_text_recognizer.h"
+#include "shortcuts/hotkey_manager.h"
 #include "support/background_tasks.h"
 #include "support/log.h"
 #include "support/runtime_dir.h"
@@ -78,6 +79,19 @@ int forwardToInstance(int argc, char **argv, Command::Kind kind)
     return *answer == QLatin1String("ok") ? 0 : 1;
 }
 
+// What a desktop shows for each capture shortcut it binds for us.
+QHash<quint32, PortalHotkeyBackend::ActionName> portalHotkeyNames()
+{
+    using Action = HotkeyManager::Action;
+    return {
+        {HotkeyManager::rawValue(Action::area), {QStringLiteral("capture-area"), QStringLiteral("Capture an area")}},
+        {HotkeyManager::rawValue(Action::window),
+            {QStringLiteral("capture-window"), QStringLiteral("Capture a window")}},
+        {HotkeyManager::rawValue(Action::fullScreen),
+            {QStringLiteral("capture-screen"), QStringLiteral("Capture the full screen")}},
+    };
+}
+
 WorkerTextRecognizer::Settings recognitionWorker()
 {
     return WorkerTextRecognizer::Settings {WorkerTextRecognizer::installedWorkerPath(), {}};
@@ -137,7 +151,7 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
     // A Wayland session is captured through its desktop portal; X11 (also an
     // X client inside a Wayland session) through the X server.
     PlatformServices platform = isWaylandSession()
-        ? openPortalPlatformServices(&ownWindows, QCoreApplication::applicationPid())
+        ? openPortalPlatformServices(&ownWindows, QCoreApplication::applicationPid(), portalHotkeyNames())
         : openPlatformServices(&ownWindows, QCoreApplication::applicationPid());
     logLine(QStringLiteral("VelkinSnap: platform bundle: ") + platform.name);
 

@@ -1,5 +1,6 @@
 #include "fakes/recording_log_sink.h"
 #include "platform/portal/portal_platform_services.h"
+#include "platform/portal/portal_request.h"
 #include "platform/portal/portal_screen_capture.h"
 #include "platform/portal/portal_screenshot.h"
 
@@ -127,7 +128,7 @@ private Q_SLOTS:
 
     void requestPathFollowsTheSendersName()
     {
-        QCOMPARE(PortalScreenshot::requestPath(":1.42", "velkin_snap_7"),
+        QCOMPARE(PortalRequest::requestPath(":1.42", "velkin_snap_7"),
             QStringLiteral("/org/freedesktop/portal/desktop/request/1_42/velkin_snap_7"));
     }
 
@@ -149,7 +150,8 @@ private Q_SLOTS:
     // capture that ends refused instead of failing silently.
     void bundleWithoutBusOrSway()
     {
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        // An address nobody listens at (unset, a bus could be started on the X display).
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velkin-test-bus");
         qunsetenv("SWAYSOCK");
         RecordingLogSink log;
         const PlatformServices services = openPortalPlatformServices(nullptr, 1);

@@ -28,7 +28,8 @@ bool portalOffers(QDBusConnection bus, const QString &interface)
 
 } // namespace
 
-PlatformServices openPortalPlatformServices(OwnWindows *ownWindows, qint64 ownProcessId)
+PlatformServices openPortalPlatformServices(
+    OwnWindows *ownWindows, qint64 ownProcessId, const QHash<quint32, PortalHotkeyBackend::ActionName> &hotkeyNames)
 {
     const QDBusConnection bus = QDBusConnection::sessionBus();
     PlatformServices services;
@@ -47,15 +48,14 @@ PlatformServices openPortalPlatformServices(OwnWindows *ownWindows, qint64 ownPr
     if (!bus.isConnected())
         logLine(
             QStringLiteral("VelkinSnap: no D-Bus session bus: screen capture through the desktop portal will fail"));
-    if (!portalOffers(bus, QStringLiteral("org.freedesktop.portal.GlobalShortcuts"))) {
+    if (portalOffers(bus, QStringLiteral("org.freedesktop.portal.GlobalShortcuts"))) {
+        logLine(QStringLiteral("VelkinSnap: global hot keys through the desktop portal (GlobalShortcuts)"));
+        services.hotkeys = std::make_unique<PortalHotkeyBackend>(bus, hotkeyNames);
+    } else {
         logLine(QStringLiteral("VelkinSnap: global hot keys unavailable: the desktop portal offers no GlobalShortcuts; "
                                "bind \"velkin-snap capture area|window|screen\" in the desktop's keyboard settings"));
-    } else {
-        logLine(QStringLiteral("VelkinSnap: global hot keys unavailable: binding through the GlobalShortcuts portal "
-                               "is not supported yet; bind \"velkin-snap capture area|window|screen\" in the "
-                               "desktop's keyboard settings"));
+        services.shortcutsInDesktopSettings = true;
     }
-    services.shortcutsInDesktopSettings = true;
     return services;
 }
 

@@ -1,15 +1,13 @@
 #include "platform/portal/portal_screenshot.h"
 
+#include "platform/portal/portal_request.h"
+
 #include <QCoreApplication>
 #include <QDBusMessage>
-#include <QDBusObjectPath>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QUrl>
@@ -18,10 +16,7 @@ namespace velkin {
 
 namespace {
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString screenshotInterface = QStringLiteral("org.freedesktop.portal.Screenshot");
-const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
 
 PortalScreenshotResult refused(const QString &error)
 {
@@ -45,57 +40,25 @@ PortalScreenshot::PortalScreenshot(QDBusConnection bus, QObject *parent)
         [this] { finish(failed(QStringLiteral("the desktop portal did not answer the screenshot request"))); });
 }
 
-QString PortalScreenshot::requestPath(const QString &uniqueName, const QString &token)
-{
-    QString sender = uniqueName;
-    if (sender.startsWith(QLatin1Char(':')))
-        sender.remove(0, 1);
-    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    return QStringLiteral("/org/freedesktop/portal/desktop/request/") + sender + QLatin1Char('/') + token;
-}
-
 void PortalScreenshot::start()
 {
-    if (!m_bus.isConnected()) {
-        QTimer::singleShot(0, this, [this] { finish(refused(QStringLiteral("no D-Bus session bus"))); });
-        return;
-    }
-    const QString token = QStringLiteral("velkin_snap_%1").arg(QRandomGenerator::global()->generate());
-    follow(requestPath(m_bus.baseService(), token));
-
-    QDBusMessage call
-        = QDBusMessage::createMethodCall(portalService, portalPath, screenshotInterface, QStringLiteral("Screenshot"));
+    auto *request = new PortalRequest(m_bus, this);
+    connect(request, &PortalRequest::responded, this, &PortalScreenshot::onResponse);
+    connect(request, &PortalRequest::callFailed, this, [this](const QString &error) {
+        finish(refused(m_bus.isConnected()
+                ? QStringLiteral("the desktop portal is not available (") + error + QLatin1Char(')')
+                : error));
+    });
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        PortalRequest::service, PortalRequest::objectPath, screenshotInterface, QStringLiteral("Screenshot"));
     const QVariantMap options {
-        {QStringLiteral("handle_token"), token},
+        {QStringLiteral("handle_token"), request->token()},
         {QStringLiteral("interactive"), false},
         {QStringLiteral("modal"), false},
     };
     call << QString() << options;
-    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *call) {
-        call->deleteLater();
-        const QDBusPendingReply<QDBusObjectPath> reply = *call;
-        if (reply.isError()) {
-            finish(refused(
-                QStringLiteral("the desktop portal is not available (") + reply.error().message() + QLatin1Char(')')));
-            return;
-        }
-        // Portals older than handle tokens choose the path themselves.
-        if (reply.value().path() != m_followedPath)
-            follow(reply.value().path());
-    });
+    request->send(call);
     m_timeout.start();
-}
-
-void PortalScreenshot::follow(const QString &path)
-{
-    if (!m_followedPath.isEmpty()) {
-        m_bus.disconnect(portalService, m_followedPath, requestInterface, QStringLiteral("Response"), this,
-            SLOT(onResponse(uint, QVariantMap)));
-    }
-    m_followedPath = path;
-    m_bus.connect(
-        portalService, path, requestInterface, QStringLiteral("Response"), this, SLOT(onResponse(uint, QVariantMap)));
 }
 
 void PortalScreenshot::onResponse(uint response, const QVariantMap &results)

@@ -29,9 +29,7 @@ struct PortalScreenshotResult
 };
 
 // One request to org.freedesktop.portal.Screenshot, without asking the user
-// anything. The reply arrives as a signal on a request object whose path is
-// known in advance: it is followed before the call goes out, so a fast reply
-// is never missed. Main thread only; emits finished() once, later.
+// anything. Main thread only; emits finished() once, later.
 class PortalScreenshot : public QObject
 {
     Q_OBJECT
@@ -49,22 +47,16 @@ public:
     static bool isThrowaway(const QString &file, const QStringList &throwawayFolders);
     // The temporary and cache folders of this user.
     static QStringList throwawayFolders();
-    // The request object's path for a call with `token` from `uniqueName`.
-    static QString requestPath(const QString &uniqueName, const QString &token);
 
 Q_SIGNALS:
     void finished(const PortalScreenshotResult &result);
 
-private Q_SLOTS:
-    void onResponse(uint response, const QVariantMap &results);
-
 private:
-    void follow(const QString &path);
+    void onResponse(uint response, const QVariantMap &results);
     void finish(PortalScreenshotResult result);
     void readImage(const QString &uri);
 
     QDBusConnection m_bus;
-    QString m_followedPath;
     QTimer m_timeout;
     bool m_finished = false;
 };

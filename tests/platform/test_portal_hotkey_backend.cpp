@@ -1,0 +1,236 @@
+#include "fakes/recording_log_sink.h"
+#include "platform/portal/portal_hotkey_backend.h"
+#include "platform/portal/portal_request.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QDBusVirtualObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velkin;
+
+namespace {
+
+const QString sessionPath = QStringLiteral("/org/freedesktop/portal/desktop/session/1_1/velkin");
+
+// What BindShortcuts was given for one shortcut.
+struct BoundShortcut
+{
+    QString id;
+    QString description;
+    QString trigger;
+
+    friend bool operator==(const BoundShortcut &, const BoundShortcut &) = default;
+};
+
+// The GlobalShortcuts side of a desktop portal, on a bus of the test's own:
+// answers CreateSession and BindShortcuts through request objects as the
+// real portal does, and records every binding.
+class FakeShortcutsPortal : public QDBusVirtualObject
+{
+public:
+    QList<QList<BoundShortcut>> bindings;
+    int sessions = 0;
+
+    QString introspect(const QString &) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
+    {
+        if (message.interface() != QLatin1String("org.freedesktop.portal.GlobalShortcuts"))
+            return false;
+        QVariantMap results;
+        QVariantMap options;
+        if (message.member() == QLatin1String("CreateSession")) {
+            ++sessions;
+            options = qdbus_cast<QVariantMap>(message.arguments().at(0));
+            results.insert(QStringLiteral("session_handle"), sessionPath);
+        } else if (message.member() == QLatin1String("BindShortcuts")) {
+            if (message.arguments().at(0).value<QDBusObjectPath>().path() != sessionPath)
+                return false;
+            QList<BoundShortcut> bound;
+            const QDBusArgument shortcuts = message.arguments().at(1).value<QDBusArgument>();
+            shortcuts.beginArray();
+            while (!shortcuts.atEnd()) {
+                QString id;
+                QVariantMap properties;
+                shortcuts.beginStructure();
+                shortcuts >> id >> properties;
+                shortcuts.endStructure();
+                bound.append(
+                    {id, properties.value("description").toString(), properties.value("preferred_trigger").toString()});
+            }
+            shortcuts.endArray();
+            bindings.append(bound);
+            options = qdbus_cast<QVariantMap>(message.arguments().at(3));
+        } else {
+            return false;
+        }
+        const QString request = PortalRequest::requestPath(message.service(), options.value("handle_token").toString());
+        connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
+        QDBusMessage response
+            = QDBusMessage::createSignal(request, QStringLiteral("org.freedesktop.portal.Request"), "Response");
+        response << 0u << results;
+        connection.send(response);
+        return true;
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(BoundShortcut)
+
+// Global hot keys through a GlobalShortcuts portal: what gets bound, when it
+// is bound again, and which presses come through.
+class TestPortalHotkeyBackend : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_bus;
+    QString m_address;
+    FakeShortcutsPortal m_portal;
+
+    static constexpr quint32 signature = 0x56534e50;
+    static constexpr quint32 key3 = 20, key4 = 21, key5 = 23, keyF1 = 122;
+    const quint32 altShift = CarbonModifier::option | CarbonModifier::shift;
+
+    static QHash<quint32, PortalHotkeyBackend::ActionName> names()
+    {
+        return {{1, {"capture-screen", "Capture the full screen"}}, {2, {"capture-area", "Capture an area"}},
+            {3, {"capture-window", "Capture a window"}}};
+    }
+
+    QDBusConnection appBus() { return QDBusConnection::connectToBus(m_address, QStringLiteral("app")); }
+    QDBusConnection portalBus() { return QDBusConnection::connectToBus(m_address, QStringLiteral("portal")); }
+
+    void activate(const QString &session, const QString &id)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(PortalRequest::objectPath,
+            QStringLiteral("org.freedesktop.portal.GlobalShortcuts"), QStringLiteral("Activated"));
+        signal << QVariant::fromValue(QDBusObjectPath(session)) << id << qulonglong(0) << QVariantMap();
+        portalBus().send(signal);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // A bus that starts nothing on demand: only the fake portal is on it.
+        QFile config(m_dir.filePath("bus.conf"));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("<busconfig><type>session</type><listen>unix:dir=" + m_dir.path().toLocal8Bit()
+            + "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" "
+              "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
+        config.close();
+        m_bus.start(
+            QStringLiteral("dbus-daemon"), {"--config-file=" + config.fileName(), "--nofork", "--print-address=1"});
+        QVERIFY(m_bus.waitForStarted(5000));
+        QVERIFY(QTest::qWaitFor([&] { return m_bus.canReadLine() || m_bus.waitForReadyRead(100); }, 5000));
+        m_address = QString::fromLatin1(m_bus.readLine().trimmed());
+        QVERIFY(portalBus().isConnected());
+        QVERIFY(portalBus().registerService(PortalRequest::service));
+        QVERIFY(portalBus().registerVirtualObject(PortalRequest::objectPath, &m_portal));
+    }
+
+    void cleanupTestCase()
+    {
+        QDBusConnection::disconnectFromBus(QStringLiteral("app"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
+        m_bus.kill();
+        m_bus.waitForFinished(2000);
+    }
+
+    void init() { m_portal.bindings.clear(); }
+
+    void triggers_data()
+    {
+        QTest::addColumn<quint32>("keyCode");
+        QTest::addColumn<quint32>("modifiers");
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("digit") << key4 << quint32(CarbonModifier::option | CarbonModifier::shift)
+                               << QStringLiteral("ALT+SHIFT+4");
+        QTest::newRow("all modifiers in order")
+            << quint32(0) << quint32(CarbonModifier::all) << QStringLiteral("CTRL+ALT+SHIFT+LOGO+a");
+        QTest::newRow("punctuation") << quint32(44) << quint32(CarbonModifier::control) << QStringLiteral("CTRL+slash");
+        QTest::newRow("function key alone") << keyF1 << quint32(0) << QStringLiteral("F1");
+        QTest::newRow("arrow") << quint32(126) << quint32(CarbonModifier::command) << QStringLiteral("LOGO+Up");
+        QTest::newRow("key outside the table") << quint32(200) << quint32(CarbonModifier::shift) << QString();
+    }
+
+    void triggers()
+    {
+        QFETCH(quint32, keyCode);
+        QFETCH(quint32, modifiers);
+        QFETCH(QString, trigger);
+        QCOMPARE(PortalHotkeyBackend::triggerFor(keyCode, modifiers), trigger);
+    }
+
+    // A table registered key by key is bound once, as a whole; a change
+    // binds the new whole table.
+    void bindsTheTableAndRebindsAfterAChange()
+    {
+        PortalHotkeyBackend backend(appBus(), names());
+        const auto screen = backend.registerHotkey(key3, altShift, {signature, 1});
+        const auto area = backend.registerHotkey(key4, altShift, {signature, 2});
+        const auto window = backend.registerHotkey(key5, altShift, {signature, 3});
+        for (const auto &registration : {screen, area, window}) {
+            QCOMPARE(registration.status, 0);
+            QVERIFY(registration.ref != 0);
+        }
+        QTRY_COMPARE(m_portal.bindings.size(), 1);
+        const QList<BoundShortcut> expected {
+            {"capture-screen", "Capture the full screen", "ALT+SHIFT+3"},
+            {"capture-area", "Capture an area", "ALT+SHIFT+4"},
+            {"capture-window", "Capture a window", "ALT+SHIFT+5"},
+        };
+        QCOMPARE(m_portal.bindings.first(), expected);
+
+        // The recorder gave the area a new key.
+        backend.unregisterHotkey(area.ref);
+        QVERIFY(backend.registerHotkey(keyF1, CarbonModifier::control, {signature, 2}).ref != 0);
+        QTRY_COMPARE(m_portal.bindings.size(), 2);
+        QVERIFY(m_portal.bindings.last().contains(BoundShortcut {"capture-area", "Capture an area", "CTRL+F1"}));
+        QCOMPARE(m_portal.bindings.last().size(), 3);
+
+        // Keys without a name are refused, and not bound.
+        QCOMPARE(backend.registerHotkey(200, 0, {signature, 9}).status, 1);
+        QTest::qWait(50);
+        QCOMPARE(m_portal.bindings.size(), 2);
+    }
+
+    void activationsBecomePresses()
+    {
+        PortalHotkeyBackend backend(appBus(), names());
+        QList<HotkeyId> pressed;
+        backend.setPressedCallback([&pressed](HotkeyId id) { pressed.append(id); });
+        backend.registerHotkey(key4, altShift, {signature, 2});
+        const auto window = backend.registerHotkey(key5, altShift, {signature, 3});
+        QTRY_COMPARE(m_portal.bindings.size(), 1);
+
+        activate(sessionPath, QStringLiteral("capture-window"));
+        QTRY_COMPARE(pressed, (QList<HotkeyId> {HotkeyId {signature, 3}}));
+        // Another session's shortcut, an unknown one, and one no longer registered: nothing.
+        activate(QStringLiteral("/org/freedesktop/portal/desktop/session/1_1/other"), QStringLiteral("capture-area"));
+        activate(sessionPath, QStringLiteral("capture-everything"));
+        backend.unregisterHotkey(window.ref);
+        activate(sessionPath, QStringLiteral("capture-window"));
+        activate(sessionPath, QStringLiteral("capture-area"));
+        QTRY_COMPARE(pressed.size(), 2);
+        QCOMPARE(pressed.last(), (HotkeyId {signature, 2}));
+    }
+
+    void withoutAPortalOneLogLine()
+    {
+        RecordingLogSink log;
+        PortalHotkeyBackend backend(QDBusConnection(QStringLiteral("velkin-no-bus")), names());
+        QCOMPARE(backend.registerHotkey(key4, altShift, {signature, 2}).status, 0);
+        QTRY_COMPARE(log.lines().size(), 1);
+        QVERIFY(log.lines().first().startsWith("VelkinSnap: global hot keys unavailable: no shortcut session"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPortalHotkeyBackend)
+#include "test_portal_hotkey_backend.moc"
