@@ -16,7 +16,9 @@ PlatformServices PlatformServices::unavailable(const QString &reason)
 
 bool isWaylandSession()
 {
-    return qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && QGuiApplication::platformName() == QLatin1String("wayland");
+    // Qt's Wayland plugins are "wayland", "wayland-egl" and the like.
+    return qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
+        && QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 } // namespace velkin

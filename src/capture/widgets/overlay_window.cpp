@@ -50,7 +50,7 @@ void OverlayWindow::present()
     }
     setGeometry(m_screen.geometry);
     // A Wayland compositor places windows itself: only full-screen covers the output.
-    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         showFullScreen();
     else
         show();
