@@ -28,7 +28,12 @@ cleanup() {
     for pid in "${pids[@]}"; do
         wait "$pid" 2>/dev/null || true
     done
-    rm -rf "$work"
+    # Services the bus started on demand (the document portal makes a folder
+    # in the runtime folder) end with the bus, a moment later.
+    for _ in $(seq 20); do
+        rm -rf "$work" 2>/dev/null && break
+        sleep 0.1
+    done
     exit "$status"
 }
 trap cleanup EXIT INT TERM
