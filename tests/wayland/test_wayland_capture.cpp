@@ -82,6 +82,9 @@ class TestWaylandCapture : public QObject
 
 private:
     QSize m_output;
+    // One pointer device for every test: while a seat has none, clients have no
+    // pointer, and one that appears mid-test might reach a client late.
+    std::unique_ptr<VirtualPointer> m_pointer;
 
     static QByteArray swaymsg(const QStringList &arguments)
     {
@@ -200,7 +203,11 @@ private Q_SLOTS:
         const QStringList size = qEnvironmentVariable("VELKIN_WAYLAND_OUTPUT_SIZE").split(QLatin1Char('x'));
         QCOMPARE(size.size(), 2);
         m_output = QSize(size[0].toInt(), size[1].toInt());
+        m_pointer = std::make_unique<VirtualPointer>(m_output);
+        QVERIFY(m_pointer->ready());
     }
+
+    void cleanupTestCase() { m_pointer.reset(); }
 
     void cleanup()
     {
@@ -238,9 +245,7 @@ private Q_SLOTS:
         QCOMPARE(session.run({"capture", "area"}), 0);
         QTRY_VERIFY_WITH_TIMEOUT(overlayShown(), 20000);
         // From the red quadrant into the blue one.
-        VirtualPointer pointer(m_output);
-        QVERIFY(pointer.ready());
-        QVERIFY(pointer.drag(QPoint(250, 200), QPoint(550, 400)));
+        QVERIFY(m_pointer->drag(QPoint(250, 200), QPoint(550, 400)));
         QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), 1, 20000);
         QCOMPARE(kindOf(session, 0), QStringLiteral("area"));
         const QImage image = snapImage(session, 0);
@@ -260,10 +265,8 @@ private Q_SLOTS:
         QVERIFY(session.start());
         QCOMPARE(session.run({"capture", "window"}), 0);
         QTRY_VERIFY_WITH_TIMEOUT(overlayShown(), 20000);
-        VirtualPointer pointer(m_output);
-        QVERIFY(pointer.ready());
-        QVERIFY(pointer.move(QPoint(760, 250)));
-        QVERIFY(pointer.click(QPoint(780, 260)));
+        QVERIFY(m_pointer->move(QPoint(760, 250)));
+        QVERIFY(m_pointer->click(QPoint(780, 260)));
         QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), 1, 20000);
         QCOMPARE(kindOf(session, 0), QStringLiteral("window"));
         const QImage image = snapImage(session, 0);
@@ -284,9 +287,7 @@ private Q_SLOTS:
         QVERIFY(session.start());
         QCOMPARE(session.run({"capture", "window"}), 0);
         QTRY_VERIFY_WITH_TIMEOUT(overlayShown(), 20000);
-        VirtualPointer pointer(m_output);
-        QVERIFY(pointer.ready());
-        QVERIFY(pointer.drag(rect.topLeft(), rect.topLeft() + QPoint(rect.width(), rect.height())));
+        QVERIFY(m_pointer->drag(rect.topLeft(), rect.topLeft() + QPoint(rect.width(), rect.height())));
         QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), 1, 20000);
         QCOMPARE(kindOf(session, 0), QStringLiteral("area"));
         const QImage image = snapImage(session, 0);
