@@ -145,7 +145,7 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
         recognizer = std::make_unique<NoTextRecognizer>();
     }
     NoEditorHandoff editors;
-    QtScreenSource screens;
+    QtScreenSource qtScreens;
     OwnWindowHider ownWindows;
     OverlayWindowFactory overlays;
     // A Wayland session is captured through its desktop portal; X11 (also an
@@ -154,10 +154,11 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
         ? openPortalPlatformServices(&ownWindows, QCoreApplication::applicationPid(), portalHotkeyNames())
         : openPlatformServices(&ownWindows, QCoreApplication::applicationPid());
     logLine(QStringLiteral("VelkinSnap: platform bundle: ") + platform.name);
+    ScreenSource *screens = platform.screens ? platform.screens.get() : &qtScreens;
 
     SnapStore::Dependencies storeDependencies {&settings, SnapStore::defaultSnapsFolder()};
     CaptureManager::Dependencies captureDependencies {
-        &screens, platform.capture.get(), platform.windows.get(), &overlays, &editors};
+        screens, platform.capture.get(), platform.windows.get(), &overlays, &editors};
     AppDelegate delegate(storeDependencies, [captureDependencies](SnapStore *store) mutable {
         captureDependencies.store = store;
         return std::make_unique<CaptureManager>(captureDependencies);

@@ -2,6 +2,7 @@
 
 #include "platform/hotkey_backend.h"
 #include "platform/screen_capture.h"
+#include "platform/screen_source.h"
 #include "platform/window_property_source.h"
 #include "platform/window_source.h"
 
@@ -16,7 +17,7 @@ class OwnWindows;
 
 // Every operating-system service the app runs on, built together by one
 // factory for the session's platform. Members never are null, except hotkeys
-// (none: no global hot keys).
+// (none: no global hot keys) and screens (none: Qt's screens and pointer).
 struct PlatformServices
 {
     // Which bundle this is, for the log: "x11", "portal" or "none".
@@ -32,6 +33,7 @@ struct PlatformServices
     std::unique_ptr<ScreenCapture> capture;
     std::unique_ptr<WindowSource> windows;
     std::unique_ptr<HotkeyBackend> hotkeys;
+    std::unique_ptr<ScreenSource> screens;
 
     // Capture that always fails with `reason`, no window list, no hot keys.
     static PlatformServices unavailable(const QString &reason);

@@ -1,3 +1,4 @@
+#include "platform/portal/sway_screen_source.h"
 #include "platform/portal/sway_window_source.h"
 
 #include <QFile>
@@ -7,6 +8,7 @@ using namespace velkin;
 
 Q_DECLARE_METATYPE(ScreenInfo)
 Q_DECLARE_METATYPE(QList<WindowInfo>)
+Q_DECLARE_METATYPE(std::optional<QPoint>)
 
 // Reading sway's layout tree: which views are offered, in which order, and
 // where, for a fixture tree of two outputs.
@@ -73,10 +75,39 @@ private Q_SLOTS:
         QVERIFY(SwayWindowSource::windowsInTree(json, screen, 0).isEmpty());
     }
 
+    // Where the pointer is taken to be: the middle of sway's focused output.
+    void focusedOutputStandsForThePointer_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<std::optional<QPoint>>("centre");
+        const QByteArray twoOutputs = R"([
+            {"name": "DP-1", "active": true, "focused": false, "rect": {"x": 0, "y": 0, "width": 1920, "height": 1080}},
+            {"name": "HDMI-A-1", "active": true, "focused": true,
+             "rect": {"x": 1920, "y": 0, "width": 1280, "height": 720}}])";
+        QTest::newRow("second output focused") << twoOutputs << std::optional(QPoint(2559, 359));
+        QTest::newRow("focused but off") << QByteArray(R"([{"name": "DP-1", "active": false, "focused": true,
+            "rect": {"x": 0, "y": 0, "width": 0, "height": 0}}])")
+                                         << std::optional<QPoint>();
+        QTest::newRow("none focused") << QByteArray(R"([{"name": "DP-1", "active": true, "focused": false,
+            "rect": {"x": 0, "y": 0, "width": 800, "height": 600}}])")
+                                      << std::optional<QPoint>();
+        QTest::newRow("not json") << QByteArray("garbage") << std::optional<QPoint>();
+    }
+
+    void focusedOutputStandsForThePointer()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(std::optional<QPoint>, centre);
+        QCOMPARE(SwayScreenSource::focusedOutputCentre(json), centre);
+    }
+
     void noSwaySocketAnswersNothing()
     {
         QVERIFY(!swayIpcRequest(QStringLiteral("/nonexistent/sway-ipc.sock"), 4));
         QVERIFY(!swayIpcRequest(QString(), 4));
+        // Without sway the pointer is Qt's to tell, never made up.
+        QCOMPARE(SwayScreenSource(QStringLiteral("/nonexistent/sway-ipc.sock")).pointerPosition(),
+            QtScreenSource().pointerPosition());
     }
 };
 

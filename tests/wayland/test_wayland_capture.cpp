@@ -149,7 +149,7 @@ private:
         if (!QTest::qWaitFor([&] { return viewNamed(title).has_value(); }, 10000))
             return nullptr;
         const QStringList place {QStringLiteral("[title=\"%1\"]").arg(title),
-            QStringLiteral("floating enable, resize set %1 %2, move position %3 %4")
+            QStringLiteral("floating enable, resize set %1 %2, move absolute position %3 %4")
                 .arg(rect.width())
                 .arg(rect.height())
                 .arg(rect.x())
@@ -359,6 +359,30 @@ private Q_SLOTS:
         session.run({"quit"});
         bus.kill();
         bus.waitForFinished(2000);
+    }
+
+    // Two outputs: the portal's one image holds both, the snap is the output
+    // that has sway's focus (where the pointer last was). Last, as it leaves
+    // the second output switched off, not gone.
+    void fullScreenIsTheFocusedOutput()
+    {
+        swaymsg({"create_output"});
+        swaymsg({"output", "HEADLESS-2", "resolution", "800x600", "position", "1280", "0"});
+        swaymsg({"focus", "output", "HEADLESS-2"});
+        const QRect rect(1380, 100, 400, 300);
+        const auto pattern = patternWindow(QStringLiteral("second"), rect);
+        QVERIFY(pattern);
+        AppSession session(true);
+        QVERIFY(session.start());
+        swaymsg({"focus", "output", "HEADLESS-2"});
+        QCOMPARE(session.run({"capture", "screen"}), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), 1, 20000);
+        const QImage image = snapImage(session, 0);
+        swaymsg({"output", "HEADLESS-2", "disable"});
+        QCOMPARE(image.size(), QSize(800, 600));
+        const QPoint centre = rect.center() - QPoint(1280, 0);
+        QCOMPARE(image.pixelColor(centre + QPoint(-100, -75)).rgb(), QColor(255, 0, 0).rgb());
+        QCOMPARE(image.pixelColor(centre + QPoint(100, 75)).rgb(), QColor(0, 0, 255).rgb());
     }
 };
 

@@ -1,6 +1,7 @@
 #include "platform/portal/portal_platform_services.h"
 
 #include "platform/portal/portal_screen_capture.h"
+#include "platform/portal/sway_screen_source.h"
 #include "platform/portal/sway_window_source.h"
 #include "support/log.h"
 
@@ -39,6 +40,7 @@ PlatformServices openPortalPlatformServices(
 
     if (auto sway = SwayWindowSource::fromEnvironment(ownProcessId)) {
         services.windows = std::make_unique<SwayWindowSource>(std::move(*sway));
+        services.screens = std::make_unique<SwayScreenSource>(qEnvironmentVariable("SWAYSOCK"));
     } else {
         logLine(QStringLiteral("VelkinSnap: window list unavailable on this compositor: window capture selects an "
                                "area instead"));

@@ -6,7 +6,7 @@
 namespace velkin {
 
 // The bundle of a Wayland session: capture through the desktop portal, the
-// window list from sway where sway runs, global hot keys through the portal
+// window list and the pointer's output from sway where sway runs, global hot keys through the portal
 // where it offers them (`hotkeyNames`: what the desktop shows for each hot-key
 // number). Logs a line for each service that is missing. Main thread only,
 // after the application object.
