@@ -5,10 +5,12 @@
 #include "app/command_line.h"
 #include "app/instance_channel.h"
 #include "capture/capture_manager.h"
-#include "capture/editor_handoff.h"
 #include "capture/widgets/overlay_window.h"
 #include "capture/widgets/own_window_hider.h"
 #include "editor/beautify_command.h"
+#include "editor/editor_window_manager.h"
+#include "editor/main_thread_scheduler.h"
+#include "editor/widgets/editor_window.h"
 #include "platform/platform_services.h"
 #include "platform/portal/portal_platform_services.h"
 #include "platform/screen_source.h"
@@ -144,7 +146,6 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
         logLine(QStringLiteral("VelkinSnap: text recognition unavailable: missing ") + recognitionWorker().program);
         recognizer = std::make_unique<NoTextRecognizer>();
     }
-    NoEditorHandoff editors;
     QtScreenSource qtScreens;
     OwnWindowHider ownWindows;
     OverlayWindowFactory overlays;
@@ -155,6 +156,9 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
         : openPlatformServices(&ownWindows, QCoreApplication::applicationPid());
     logLine(QStringLiteral("VelkinSnap: platform bundle: ") + platform.name);
     ScreenSource *screens = platform.screens ? platform.screens.get() : &qtScreens;
+    QtMainThreadScheduler mainQueue;
+    EditorWindowWidgetFactory editorWindows(mainQueue, settings, *platform.activation);
+    EditorWindowManager editors(editorWindows, mainQueue);
 
     SnapStore::Dependencies storeDependencies {&settings, SnapStore::defaultSnapsFolder()};
     CaptureManager::Dependencies captureDependencies {
@@ -166,6 +170,7 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
     delegate.appState()->setDesktopSettings(
         {platform.captureAllowedInDesktopSettings, platform.shortcutsInDesktopSettings});
     SnapStore *store = delegate.appState()->store();
+    editors.setStore(store);
     RecognitionQueue recognition(recognizer.get(), store);
     QObject::connect(store, &SnapStore::recognizedTextApplied, store,
         [&editors](const QString &text, const QUuid &snapId) { editors.updateRecognizedText(text, snapId); });

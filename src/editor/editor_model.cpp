@@ -49,6 +49,7 @@ void TextBinding::set(const QString &value) const
 EditorModel::EditorModel(const Snap &snap, std::optional<QString> ocrText, Pixellator pixellator, QObject *parent)
     : QObject(parent)
     , m_snap(snap)
+    , m_imagePixelSize(snap.image.size())
     , m_ocrText(std::move(ocrText))
     , m_pixellator(std::move(pixellator))
 {
@@ -59,7 +60,8 @@ EditorModel::EditorModel(const Snap &snap, std::optional<QString> ocrText, Pixel
 
 QSizeF EditorModel::imageSize() const
 {
-    return m_snap.pointSize();
+    const double scale = m_snap.scale > 0 ? m_snap.scale : 1;
+    return QSizeF(m_imagePixelSize.width() / scale, m_imagePixelSize.height() / scale);
 }
 
 QSizeF EditorModel::canvasSize() const
@@ -232,11 +234,28 @@ std::optional<TextBinding> EditorModel::textBinding(const QUuid &id)
 
 const std::optional<QImage> &EditorModel::pixelatedImage() const
 {
-    if (!m_pixelatedComputed) {
+    // Released pixels: nothing to block out until the image is back.
+    if (!m_pixelatedComputed && !m_snap.image.isNull()) {
         m_pixelatedComputed = true;
         m_pixelatedImage = m_pixellator(m_snap.image);
     }
     return m_pixelatedImage;
+}
+
+void EditorModel::releaseImages()
+{
+    m_snap.image = QImage();
+    m_pixelatedImage.reset();
+    m_pixelatedComputed = false;
+}
+
+bool EditorModel::restoreImage(const QImage &image)
+{
+    if (image.size() != m_imagePixelSize)
+        return false;
+    m_snap.image = image;
+    Q_EMIT changed();
+    return true;
 }
 
 } // namespace velkin

@@ -89,6 +89,14 @@ public:
 
     QPointF clamped(QPointF point) const;
 
+    // A closed editor's model keeps its edits but not its pixels: the snap's
+    // image and the redaction blocks are dropped here and the image handed
+    // back on reopen (the blocks are rebuilt on first use). Sizes stay known.
+    void releaseImages();
+    // False (nothing changes) when the image is not the snap's size.
+    bool restoreImage(const QImage &image);
+    bool imagesReleased() const { return m_snap.image.isNull() && !m_imagePixelSize.isEmpty(); }
+
 Q_SIGNALS:
     void paddingChanged();
     void cornerRadiusChanged();
@@ -113,6 +121,7 @@ private:
     Annotation *findAnnotation(const QUuid &id);
 
     Snap m_snap;
+    QSize m_imagePixelSize;
     double m_padding = 48;
     double m_cornerRadius = 12;
     bool m_shadowEnabled = true;

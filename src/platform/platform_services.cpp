@@ -11,6 +11,7 @@ PlatformServices PlatformServices::unavailable(const QString &reason)
     PlatformServices services;
     services.capture = std::make_unique<UnavailableCapture>(reason);
     services.windows = std::make_unique<NoWindowSource>();
+    services.activation = std::make_unique<ToolkitWindowActivation>();
     return services;
 }
 

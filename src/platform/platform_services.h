@@ -3,6 +3,7 @@
 #include "platform/hotkey_backend.h"
 #include "platform/screen_capture.h"
 #include "platform/screen_source.h"
+#include "platform/window_activation.h"
 #include "platform/window_property_source.h"
 #include "platform/window_source.h"
 
@@ -34,6 +35,7 @@ struct PlatformServices
     std::unique_ptr<WindowSource> windows;
     std::unique_ptr<HotkeyBackend> hotkeys;
     std::unique_ptr<ScreenSource> screens;
+    std::unique_ptr<WindowActivation> activation;
 
     // Capture that always fails with `reason`, no window list, no hot keys.
     static PlatformServices unavailable(const QString &reason);

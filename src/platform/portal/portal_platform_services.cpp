@@ -37,6 +37,8 @@ PlatformServices openPortalPlatformServices(
     services.name = QStringLiteral("portal");
     services.captureAllowedInDesktopSettings = true;
     services.capture = std::make_unique<PortalScreenCapture>(bus, ownWindows);
+    // The compositor decides about focus; the toolkit asks it.
+    services.activation = std::make_unique<ToolkitWindowActivation>();
 
     if (auto sway = SwayWindowSource::fromEnvironment(ownProcessId)) {
         services.windows = std::make_unique<SwayWindowSource>(std::move(*sway));

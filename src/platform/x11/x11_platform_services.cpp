@@ -4,6 +4,7 @@
 #include "platform/x11/ewmh_window_source.h"
 #include "platform/x11/x11_hotkey_backend.h"
 #include "platform/x11/x11_screen_capture.h"
+#include "platform/x11/x11_window_activation.h"
 #include "platform/x11/xcb_connection.h"
 #include "platform/x11/xcb_grabber.h"
 #include "platform/x11/xcb_window_property_source.h"
@@ -27,6 +28,7 @@ PlatformServices openPlatformServices(OwnWindows *ownWindows, qint64 ownProcessI
     services.windows = std::make_unique<EwmhWindowSource>(services.windowProperties.get(), ownProcessId);
     services.capture = X11ScreenCapture::create(XcbGrabber::over(connection, screenNumber), ownWindows);
     services.hotkeys = X11HotkeyBackend::over(connection);
+    services.activation = std::make_unique<X11WindowActivation>();
     return services;
 }
 

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "library/snap.h"
+
+#include <QString>
+
+namespace velkin {
+
+// "Area · 1440 × 900": the kind's title and the size in whole points
+// (truncated), as the editor shows it under the preview.
+QString snapInfoText(const Snap &snap);
+
+} // namespace velkin

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "editor/beautified_snap_view.h"
+
+#include <QPoint>
+#include <QWidget>
+
+#include <optional>
+
+namespace velkin {
+
+class EditorModel;
+
+// The finished image as the preview shows it: the composition laid out at its
+// size in points and drawn scaled by the fit, straight onto the screen's
+// pixels (sharp at any device pixel ratio). With no tool selected it is the
+// drag source of the finished image.
+class CompositionLayer : public QWidget
+{
+    Q_OBJECT
+
+public:
+    CompositionLayer(EditorModel &model, QWidget *parent = nullptr);
+
+    // `origin`: where the canvas's top-left lies in this widget, which sits
+    // on whole pixels while the canvas may not.
+    void setPlacement(double fit, QPointF origin);
+    double fit() const { return m_fit; }
+    // Drag-out and its help text; off while a tool is selected.
+    void setDragSource(bool enabled);
+    bool isDragSource() const { return m_dragSource; }
+
+    const BeautifiedSnapView &view() const { return m_view; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void startDrag();
+
+    EditorModel &m_model;
+    BeautifiedSnapView m_view;
+    double m_fit = 1;
+    QPointF m_origin;
+    bool m_dragSource = true;
+    std::optional<QPoint> m_pressedAt;
+};
+
+} // namespace velkin

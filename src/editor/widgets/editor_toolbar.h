@@ -1,0 +1,55 @@
+#pragma once
+
+#include "editor/annotation_tool.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <functional>
+
+class QPushButton;
+
+namespace velkin {
+
+class CopiedFeedback;
+class EditorModel;
+class MainThreadScheduler;
+class ToolButton;
+
+// The row along the top: the five tools, undo, then "Copy text", "Copy" and
+// "Save…" at the right edge, with Ctrl+Z, Ctrl+Shift+C and Ctrl+S.
+class EditorToolbar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Actions
+    {
+        std::function<bool()> copyImage; // true when the clipboard now holds it
+        std::function<void()> copyText;
+        std::function<void()> save;
+    };
+
+    EditorToolbar(EditorModel &model, MainThreadScheduler &scheduler, Actions actions, QWidget *parent = nullptr);
+
+    ToolButton *toolButton(AnnotationTool tool) const { return m_tools.value(tool); }
+    ToolButton *undoButton() const { return m_undo; }
+    QPushButton *copyTextButton() const { return m_copyText; }
+    QPushButton *copyButton() const { return m_copy; }
+    QPushButton *saveButton() const { return m_save; }
+
+private:
+    void refresh();
+    void copyImage();
+
+    EditorModel &m_model;
+    Actions m_actions;
+    CopiedFeedback *m_copied = nullptr;
+    QHash<AnnotationTool, ToolButton *> m_tools;
+    ToolButton *m_undo = nullptr;
+    QPushButton *m_copyText = nullptr;
+    QPushButton *m_copy = nullptr;
+    QPushButton *m_save = nullptr;
+};
+
+} // namespace velkin

@@ -1,0 +1,83 @@
+#include "editor/widgets/editor_view.h"
+
+#include "editor/clipboard_export.h"
+#include "editor/editor_model.h"
+#include "editor/widgets/save_dialog.h"
+#include "editor/save_export.h"
+#include "editor/widgets/editor_controls.h"
+#include "editor/widgets/editor_preview.h"
+#include "editor/widgets/editor_toolbar.h"
+#include "support/palette.h"
+
+#include <QClipboard>
+#include <QEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QSettings>
+#include <QVBoxLayout>
+
+namespace velkin {
+
+namespace {
+
+QFrame *horizontalDivider(QWidget *parent)
+{
+    auto *divider = new QFrame(parent);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    return divider;
+}
+
+} // namespace
+
+EditorView::EditorView(EditorModel &model, MainThreadScheduler &scheduler, QSettings &settings, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    applyAccent();
+    EditorToolbar::Actions actions;
+    actions.copyImage = [this] { return copyToClipboard(m_model); };
+    actions.copyText = [this] {
+        if (!m_model.ocrText())
+            return;
+        // Exactly the text, as plain text, replacing whatever was there.
+        auto data = std::make_unique<QMimeData>();
+        data->setText(*m_model.ocrText());
+        QGuiApplication::clipboard()->setMimeData(data.release()); // the clipboard owns it
+    };
+    actions.save = [this, &settings] { saveToFile(m_model, settings, saveDialogChooser(this)); };
+
+    m_toolbar = new EditorToolbar(model, scheduler, std::move(actions), this);
+    m_preview = new EditorPreview(model, this);
+    m_controls = new EditorControls(model, this);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_toolbar);
+    column->addWidget(horizontalDivider(this));
+    column->addWidget(m_preview, 1);
+    column->addWidget(horizontalDivider(this));
+    column->addWidget(m_controls);
+    setMinimumSize(minimumContentSize);
+}
+
+void EditorView::changeEvent(QEvent *event)
+{
+    // A new desktop palette brings the toolkit's accent back.
+    if (event->type() == QEvent::PaletteChange && palette().color(QPalette::Highlight) != palette::tealAccent())
+        applyAccent();
+    QWidget::changeEvent(event);
+}
+
+void EditorView::applyAccent()
+{
+    QPalette tinted = palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        tinted.setColor(group, QPalette::Highlight, palette::tealAccent());
+    tinted.setColor(QPalette::HighlightedText, Qt::white);
+    setPalette(tinted);
+}
+
+} // namespace velkin

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "editor/editor_window_factory.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QSettings;
+
+namespace velkin {
+
+class EditorModel;
+class EditorView;
+class MainThreadScheduler;
+class WindowActivation;
+
+// A top-level "Velkin Snap" window around one EditorView: titled, closable,
+// minimisable, resizable, 880 x 620 at first, centred on the screen under
+// the pointer (where captures come from).
+class EditorWindow : public QWidget, public EditorWindowHandle
+{
+    Q_OBJECT
+
+public:
+    static constexpr QSize initialContentSize {880, 620};
+
+    EditorWindow(EditorModel &model, MainThreadScheduler &scheduler, QSettings &settings,
+        WindowActivation &activation, std::function<void()> closing);
+
+    void bringToFront() override;
+    bool isShown() const override { return isVisible(); }
+
+    EditorView *view() const { return m_view; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void centreOnScreen();
+
+    EditorView *m_view = nullptr;
+    WindowActivation &m_activation;
+    std::function<void()> m_closing;
+};
+
+// Makes EditorWindows.
+class EditorWindowWidgetFactory : public EditorWindowFactory
+{
+public:
+    EditorWindowWidgetFactory(MainThreadScheduler &scheduler, QSettings &settings, WindowActivation &activation);
+    std::unique_ptr<EditorWindowHandle> create(EditorModel &model, std::function<void()> closing) override;
+
+private:
+    MainThreadScheduler &m_scheduler;
+    QSettings &m_settings;
+    WindowActivation &m_activation;
+};
+
+} // namespace velkin

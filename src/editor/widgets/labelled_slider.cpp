@@ -1,0 +1,65 @@
+#include "editor/widgets/labelled_slider.h"
+
+#include "editor/widgets/editor_colours.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velkin {
+
+namespace {
+
+// Steps of the underlying integer slider: fine enough to feel continuous.
+constexpr int stepsPerRange = 10000;
+
+} // namespace
+
+LabelledSlider::LabelledSlider(const QString &label, double minimum, double maximum, QWidget *parent)
+    : QWidget(parent)
+    , m_slider(new QSlider(Qt::Horizontal, this))
+    , m_minimum(minimum)
+    , m_maximum(maximum)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto *caption = new QLabel(label, this);
+    QFont font = caption->font();
+    font.setPixelSize(11);
+    caption->setFont(font);
+    QPalette captionPalette = caption->palette();
+    captionPalette.setColor(QPalette::WindowText, editorColours::secondary(palette()));
+    caption->setPalette(captionPalette);
+    row->addWidget(caption, 0, Qt::AlignVCenter);
+
+    m_slider->setObjectName(label);
+    m_slider->setRange(0, stepsPerRange);
+    m_slider->setFixedWidth(110);
+    m_slider->setAttribute(Qt::WA_MacSmallSize);
+    m_slider->setAccessibleName(label);
+    row->addWidget(m_slider, 0, Qt::AlignVCenter);
+    connect(m_slider, &QSlider::valueChanged, this, [this] { Q_EMIT valueChanged(value()); });
+}
+
+double LabelledSlider::value() const
+{
+    // The ends are exact: the right end is the maximum itself.
+    const int position = m_slider->value();
+    if (position >= stepsPerRange)
+        return m_maximum;
+    return m_minimum + (m_maximum - m_minimum) * position / stepsPerRange;
+}
+
+void LabelledSlider::setValue(double value)
+{
+    const double share = m_maximum > m_minimum ? (value - m_minimum) / (m_maximum - m_minimum) : 0;
+    const QSignalBlocker quiet(m_slider);
+    m_slider->setValue(int(std::lround(std::clamp(share, 0.0, 1.0) * stepsPerRange)));
+}
+
+} // namespace velkin

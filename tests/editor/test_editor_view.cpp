@@ -1,0 +1,305 @@
+#include "editor/editor_model.h"
+#include "editor/widgets/annotation_gesture_overlay.h"
+#include "editor/widgets/background_swatch.h"
+#include "editor/widgets/composition_layer.h"
+#include "editor/widgets/editor_controls.h"
+#include "editor/widgets/editor_preview.h"
+#include "editor/widgets/editor_toolbar.h"
+#include "editor/widgets/editor_view.h"
+#include "editor/widgets/editor_window.h"
+#include "editor/widgets/labelled_slider.h"
+#include "editor/widgets/tool_button.h"
+#include "editor_fixtures.h"
+#include "fakes/manual_scheduler.h"
+#include "platform/window_activation.h"
+#include "support/palette.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velkin;
+using namespace std::chrono_literals;
+
+namespace {
+
+class CountingActivation : public WindowActivation
+{
+public:
+    void activate(QWindow *) override { ++count; }
+    int count = 0;
+};
+
+} // namespace
+
+// The editor's widgets on the offscreen platform, driven by simulated mouse
+// and keys: what each click, drag and key does to the model.
+class TestEditorView : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<QSettings> m_settings;
+
+    // An EditorPreview whose drawing area is `area` points.
+    static std::unique_ptr<EditorPreview> previewWithArea(EditorModel &model, QSize area)
+    {
+        auto preview = std::make_unique<EditorPreview>(model);
+        preview->resize(area + QSize(2 * EditorPreview::inset, 2 * EditorPreview::inset));
+        preview->show();
+        return preview;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_settings = std::make_unique<QSettings>(m_dir.filePath(QStringLiteral("settings.conf")), QSettings::IniFormat);
+    }
+
+    void previewPlacesTheLayersByTheFit()
+    {
+        EditorModel model(solidSnap(1600, 1200));
+        model.setPadding(0);
+        auto preview = previewWithArea(model, QSize(1048, 648));
+        QCOMPARE(preview->geometry().fit, 0.5);
+        QCOMPARE(preview->compositionLayer()->geometry(), QRect(128, 28, 800, 600));
+        QVERIFY(preview->compositionLayer()->isDragSource());
+        QCOMPARE(preview->compositionLayer()->toolTip(), QStringLiteral("Drag to share the finished image"));
+        QVERIFY(!preview->gestureOverlay()->isVisible());
+
+        model.selectTool(AnnotationTool::rectangle);
+        QVERIFY(preview->gestureOverlay()->isVisible());
+        QCOMPARE(preview->gestureOverlay()->geometry(), QRect(128, 28, 800, 600));
+        QVERIFY(!preview->compositionLayer()->isDragSource());
+        QVERIFY(preview->compositionLayer()->toolTip().isEmpty());
+
+        // The overlay covers the image only, not the padding around it.
+        model.setPadding(48);
+        const QRect canvas = preview->compositionLayer()->geometry();
+        const QRect image = preview->gestureOverlay()->geometry();
+        QVERIFY(canvas.contains(image) && canvas != image);
+        QCOMPARE(preview->geometry().fit, std::min(1000.0 / 1696, 600.0 / 1296));
+
+        model.selectTool(AnnotationTool::rectangle);
+        QVERIFY(!preview->gestureOverlay()->isVisible());
+    }
+
+    void overlayTurnsClicksAndDragsIntoImagePoints()
+    {
+        EditorModel model(solidSnap(1600, 1200));
+        model.setPadding(0);
+        auto preview = previewWithArea(model, QSize(1048, 648));
+        AnnotationGestureOverlay *overlay = preview->gestureOverlay();
+
+        // A click with the text tool places the label where the mouse went down.
+        model.selectTool(AnnotationTool::text);
+        QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(50, 30));
+        QCOMPARE(model.annotations().size(), 1);
+        QCOMPARE(model.annotations().first().start, QPointF(100, 60));
+
+        model.selectTool(AnnotationTool::rectangle);
+        QTest::mousePress(overlay, Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseMove(overlay, QPoint(60, 40));
+        QVERIFY(model.draft());
+        QCOMPARE(model.draft()->end, QPointF(120, 80));
+        QTest::mouseRelease(overlay, Qt::LeftButton, {}, QPoint(110, 60));
+        QCOMPARE(model.annotations().size(), 1); // the blank label went when the tool changed
+        QCOMPARE(model.annotations().last().start, QPointF(20, 20));
+        QCOMPARE(model.annotations().last().end, QPointF(220, 120));
+        QVERIFY(!model.draft());
+    }
+
+    void labelFieldIsPlacedFocusedAndCommitsOnReturn()
+    {
+        EditorModel model(solidSnap(1600, 1200));
+        model.setPadding(0);
+        auto preview = previewWithArea(model, QSize(1048, 648));
+        preview->activateWindow();
+        QApplication::setActiveWindow(preview.get());
+        QVERIFY(!preview->labelField()->isVisible());
+
+        model.selectTool(AnnotationTool::text);
+        QTest::mouseClick(preview->gestureOverlay(), Qt::LeftButton, {}, QPoint(50, 20)); // image point (100, 40)
+        QLineEdit *field = preview->labelField();
+        QVERIFY(field->isVisible());
+        QCOMPARE(field->width(), 180);
+        QCOMPARE(field->placeholderText(), QStringLiteral("Label"));
+        QCOMPARE(field->font().pixelSize(), 13);
+        // (264, 24) in the drawing area, which starts 4 points in.
+        QVERIFY(qAbs(field->geometry().center().x() + 0.5 - 268) <= 0.5);
+        QVERIFY(qAbs(field->geometry().center().y() + 0.5 - 28) <= 0.5);
+        QTRY_VERIFY(field->hasFocus());
+        // The composition leaves the label out while it is typed.
+        preview->compositionLayer()->grab();
+        QCOMPARE(preview->compositionLayer()->view().hiddenTextID(), model.editingTextID());
+
+        QTest::keyClicks(field, QStringLiteral("Total"));
+        QCOMPARE(model.annotations().first().text, QStringLiteral("Total"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(!model.editingTextID());
+        QVERIFY(!field->isVisible());
+        QCOMPARE(model.annotations().size(), 1);
+
+        // Undo removes the label, and a new blank one goes on Return.
+        QTest::mouseClick(preview->gestureOverlay(), Qt::LeftButton, {}, QPoint(200, 200));
+        QVERIFY(field->isVisible());
+        QCOMPARE(field->text(), QString());
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(model.annotations().size(), 1);
+    }
+
+    void toolbarFollowsTheModel()
+    {
+        EditorModel model(solidSnap(400, 300));
+        ManualScheduler clock;
+        EditorView view(model, clock, *m_settings);
+        view.resize(880, 620);
+        view.show();
+        QApplication::setActiveWindow(&view); // window shortcuts need an active window
+        EditorToolbar *toolbar = view.toolbar();
+
+        QCOMPARE(toolbar->toolButton(AnnotationTool::redact)->toolTip(), QStringLiteral("Pixelate"));
+        QCOMPARE(toolbar->toolButton(AnnotationTool::text)->toolTip(), QStringLiteral("Text label"));
+        QTest::mouseClick(toolbar->toolButton(AnnotationTool::arrow), Qt::LeftButton);
+        QCOMPARE(model.activeTool(), std::optional<AnnotationTool>(AnnotationTool::arrow));
+        QVERIFY(toolbar->toolButton(AnnotationTool::arrow)->isActive());
+        QTest::mouseClick(toolbar->toolButton(AnnotationTool::arrow), Qt::LeftButton);
+        QVERIFY(!model.activeTool());
+        QVERIFY(!toolbar->toolButton(AnnotationTool::arrow)->isActive());
+
+        QVERIFY(!toolbar->undoButton()->isEnabled());
+        drag(model, AnnotationTool::rectangle, {10, 10}, {90, 90});
+        QVERIFY(toolbar->undoButton()->isEnabled());
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(model.annotations().isEmpty());
+        QVERIFY(!toolbar->undoButton()->isEnabled());
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier); // nothing left: nothing happens
+        QVERIFY(model.annotations().isEmpty());
+
+        QVERIFY(!toolbar->copyTextButton()->isEnabled());
+        QCOMPARE(toolbar->copyTextButton()->toolTip(), QStringLiteral("No text recognised yet"));
+        model.setOcrText(QStringLiteral("found"));
+        QVERIFY(toolbar->copyTextButton()->isEnabled());
+        QCOMPARE(toolbar->copyTextButton()->toolTip(), QStringLiteral("Copy the text recognised in this snap"));
+
+        QCOMPARE(toolbar->saveButton()->text(), QStringLiteral("Save\u2026"));
+        QCOMPARE(toolbar->saveButton()->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+        QCOMPARE(toolbar->copyButton()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+C")));
+    }
+
+    void copyButtonReadsCopiedAfterSuccessOnly_data()
+    {
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("copy succeeds") << true;
+        QTest::newRow("copy fails") << false;
+    }
+
+    void copyButtonReadsCopiedAfterSuccessOnly()
+    {
+        QFETCH(bool, succeeds);
+        EditorModel model(solidSnap(40, 30));
+        ManualScheduler clock;
+        int copies = 0;
+        EditorToolbar::Actions actions;
+        actions.copyImage = [&] {
+            ++copies;
+            return succeeds;
+        };
+        EditorToolbar toolbar(model, clock, actions);
+        toolbar.show();
+        QTest::mouseClick(toolbar.copyButton(), Qt::LeftButton);
+        QCOMPARE(copies, 1);
+        QCOMPARE(toolbar.copyButton()->text(), succeeds ? QStringLiteral("Copied") : QStringLiteral("Copy"));
+        clock.advance(1200ms);
+        QCOMPARE(toolbar.copyButton()->text(), QStringLiteral("Copy"));
+    }
+
+    void controlsWriteTheSettings()
+    {
+        EditorModel model(solidSnap(400, 300, 2));
+        ManualScheduler clock;
+        EditorView view(model, clock, *m_settings);
+        view.resize(880, 620);
+        view.show();
+        EditorControls *controls = view.controls();
+        QCOMPARE(controls->infoLabel()->text(), QStringLiteral("Area · 200 × 150"));
+        QVERIFY(controls->swatch(BackgroundPreset::velkin)->isSelected());
+
+        QTest::mouseClick(controls->swatch(BackgroundPreset::transparent), Qt::LeftButton);
+        QCOMPARE(model.background(), BackgroundPreset::transparent);
+        QVERIFY(controls->swatch(BackgroundPreset::transparent)->isSelected());
+        QVERIFY(!controls->swatch(BackgroundPreset::velkin)->isSelected());
+        QCOMPARE(controls->swatch(BackgroundPreset::dawn)->toolTip(), displayName(BackgroundPreset::dawn));
+
+        const double fitBefore = view.preview()->geometry().fit;
+        QSlider *padding = controls->paddingSlider()->slider();
+        padding->setValue(padding->maximum() / 2);
+        QCOMPARE(model.padding(), 60.0);
+        padding->triggerAction(QAbstractSlider::SliderToMaximum);
+        QCOMPARE(model.padding(), 120.0);
+        QVERIFY(view.preview()->geometry().fit <= fitBefore);
+        QCOMPARE(view.preview()->geometry().displayedCanvas.width(), 440 * view.preview()->geometry().fit);
+
+        QSlider *corners = controls->cornersSlider()->slider();
+        corners->triggerAction(QAbstractSlider::SliderToMaximum);
+        QCOMPARE(model.cornerRadius(), 40.0);
+        corners->triggerAction(QAbstractSlider::SliderToMinimum);
+        QCOMPARE(model.cornerRadius(), 0.0);
+
+        controls->shadowBox()->click();
+        QVERIFY(!model.shadowEnabled());
+        // The controls follow the model too (an undo or another view).
+        model.setPadding(30);
+        QCOMPARE(controls->paddingSlider()->value(), 30.0);
+        model.setShadowEnabled(true);
+        QVERIFY(controls->shadowBox()->isChecked());
+    }
+
+    void viewIsTintedWithTheAccent()
+    {
+        EditorModel model(solidSnap(40, 30));
+        ManualScheduler clock;
+        EditorView view(model, clock, *m_settings);
+        QCOMPARE(view.palette().color(QPalette::Highlight), palette::tealAccent());
+        QCOMPARE(view.minimumSize(), QSize(760, 540));
+    }
+
+    void windowIsTitledSizedAndCentred()
+    {
+        EditorModel model(solidSnap(400, 300));
+        ManualScheduler clock;
+        CountingActivation activation;
+        int closings = 0;
+        EditorWindow window(model, clock, *m_settings, activation, [&] { ++closings; });
+        window.bringToFront();
+        QVERIFY(window.isShown());
+        QCOMPARE(activation.count, 1);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Velkin Snap"));
+        QCOMPARE(window.size(), QSize(880, 620));
+        QCOMPARE(window.minimumSizeHint().expandedTo(window.minimumSize()), QSize(760, 540));
+        const Qt::WindowFlags flags = window.windowFlags();
+        QVERIFY(flags.testFlag(Qt::Window));
+        QVERIFY(!flags.testFlag(Qt::FramelessWindowHint));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        // Centred up to the window decorations' few pixels.
+        QVERIFY((window.geometry().center() - screen.center()).manhattanLength() <= 8);
+
+        window.close();
+        QCOMPARE(closings, 1);
+        QVERIFY(!window.isShown());
+        window.bringToFront();
+        QVERIFY(window.isShown());
+        QCOMPARE(activation.count, 2);
+    }
+};
+
+QTEST_MAIN(TestEditorView)
+#include "test_editor_view.moc"

@@ -1,0 +1,237 @@
+#include "editor/editor_window_manager.h"
+#include "editor_fixtures.h"
+#include "fakes/fake_editor_windows.h"
+#include "fakes/manual_scheduler.h"
+#include "library/snap_store.h"
+#include "support/background_tasks.h"
+
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velkin;
+using namespace std::chrono_literals;
+
+// One window per snap, one model per snap for the run, late text, and the
+// deferred forgetting of closed windows.
+class TestEditorWindowManager : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<QSettings> m_settings;
+
+    // Wired to the editors as the app's composition root wires them.
+    std::unique_ptr<SnapStore> makeStore(EditorWindowManager *editors)
+    {
+        auto store = std::make_unique<SnapStore>(
+            SnapStore::Dependencies {m_settings.get(), m_dir.filePath(QStringLiteral("snaps"))});
+        if (editors) {
+            connect(store.get(), &SnapStore::recognizedTextApplied, editors,
+                [editors](const QString &text, const QUuid &id) { editors->updateRecognizedText(text, id); });
+        }
+        return store;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_settings = std::make_unique<QSettings>(m_dir.filePath(QStringLiteral("settings.conf")), QSettings::IniFormat);
+    }
+
+    void cleanup() { waitForBackgroundTasks(); }
+
+    void openingTwiceBringsTheOneWindowToTheFront()
+    {
+        FakeEditorWindows windows;
+        ManualScheduler scheduler;
+        EditorWindowManager manager(windows, scheduler);
+        const Snap snap = solidSnap(40, 30);
+
+        manager.open(snap);
+        manager.open(snap);
+        QCOMPARE(windows.created, 1);
+        QCOMPARE(windows.live.size(), 1);
+        QCOMPARE(windows.live.first()->broughtToFront, 2);
+        QCOMPARE(manager.modelCount(), 1);
+    }
+
+    void reopeningAfterCloseKeepsTheModel()
+    {
+        FakeEditorWindows windows;
+        ManualScheduler scheduler;
+        EditorWindowManager manager(windows, scheduler);
+        const Snap snap = solidSnap(400, 300);
+        manager.open(snap);
+        EditorModel *model = manager.model(snap.id);
+        drag(*model, AnnotationTool::rectangle, {10, 10}, {100, 80});
+        model->setPadding(20);
+
+        windows.live.first()->close();
+        // Forgotten only once the close has been handled.
+        QVERIFY(manager.hasWindow(snap.id));
+        scheduler.advance(0ms);
+        QVERIFY(!manager.hasWindow(snap.id));
+        QCOMPARE(windows.live.size(), 0);
+
+        manager.open(snap);
+        QCOMPARE(windows.created, 2);
+        QCOMPARE(windows.live.first()->model, model);
+        QCOMPARE(model->annotations().size(), 1);
+        QCOMPARE(model->padding(), 20.0);
+        QVERIFY(model->canUndo());
+    }
+
+    void openDuringTheCloseBringsTheClosingWindowBack()
+    {
+        FakeEditorWindows windows;
+        ManualScheduler scheduler;
+        EditorWindowManager manager(windows, scheduler);
+        const Snap snap = solidSnap(40, 30);
+        manager.open(snap);
+        FakeEditorWindows::Window *window = windows.live.first();
+
+        window->close();
+        manager.open(snap);
+        QCOMPARE(windows.created, 1);
+        QVERIFY(window->isShown());
+        // The window shown again is not forgotten by the close's own task.
+        scheduler.advance(0ms);
+        QVERIFY(manager.hasWindow(snap.id));
+        manager.open(snap);
+        QCOMPARE(windows.created, 1);
+    }
+
+    void twoSnapsHaveTwoWindowsAndTwoModels()
+    {
+        FakeEditorWindows windows;
+        ManualScheduler scheduler;
+        EditorWindowManager manager(windows, scheduler);
+        const Snap first = solidSnap(40, 30);
+        const Snap second = solidSnap(50, 20);
+        manager.open(first);
+        manager.open(second);
+        QCOMPARE(windows.live.size(), 2);
+        QVERIFY(manager.model(first.id) != manager.model(second.id));
+        manager.model(first.id)->setPadding(0);
+        QCOMPARE(manager.model(second.id)->padding(), 48.0);
+
+        windows.live.first()->close();
+        scheduler.advance(0ms);
+        QVERIFY(!manager.hasWindow(first.id));
+        QVERIFY(manager.hasWindow(second.id));
+        QCOMPARE(manager.windowCount(), 1);
+    }
+
+    void firstOpenTakesTheTextFromTheStore()
+    {
+        FakeEditorWindows windows;
+        ManualScheduler scheduler;
+        EditorWindowManager manager(windows, scheduler);
+        auto store = makeStore(nullptr);
+        manager.setStore(store.get());
+        const Snap snap = solidSnap(40, 30);
+        store->add(snap);
+        store->applyRecognizedText(QStringLiteral("Invoice 42"), snap.id);
+
+        // The caller's copy predates the text; the store's copy has it.
+        QVERIFY(!snap.ocrText);
+        manager.open(snap);
+        QCOMPARE(manager.model(snap.id)->ocrText(), std::optional<QString>(QStringLiteral("Invoice 42")));
+    }
+
+    void lateTextReachesTheModelOpenOrClosed()
+    {
+        FakeEditorWindows windows;
+        ManualScheduler scheduler;
+        EditorWindowManager manager(windows, scheduler);
+        auto store = makeStore(&manager);
+        const Snap opened = solidSnap(40, 30);
+        const Snap neverOpened = solidSnap(40, 30);
+        store->add(opened);
+        store->add(neverOpened);
+        manager.open(opened, store.get());
+        QSignalSpy textChanged(manager.model(opened.id), &EditorModel::ocrTextChanged);
+
+        store->applyRecognizedText(QStringLiteral("late"), opened.id);
+        QCOMPARE(textChanged.count(), 1);
+        QCOMPARE(manager.model(opened.id)->ocrText(), std::optional<QString>(QStringLiteral("late")));
+
+        // Text for a snap that never had an editor makes no model.
+        store->applyRecognizedText(QStringLiteral("unseen"), neverOpened.id);
+        QCOMPARE(manager.model(neverOpened.id), nullptr);
+        QCOMPARE(manager.modelCount(), 1);
+
+        windows.live.first()->close();
+        scheduler.advance(0ms);
+        manager.updateRecognizedText(QStringLiteral("while closed"), opened.id);
+        manager.open(opened, store.get());
+        QCOMPARE(manager.model(opened.id)->ocrText(), std::optional<QString>(QStringLiteral("while closed")));
+    }
+
+    void closedEditorsHoldTheirImagePackedUntilReopened_data()
+    {
+        QTest::addColumn<bool>("callerHasImage");
+        QTest::newRow("reopened from the recent list's copy") << true;
+        QTest::newRow("reopened from a copy without pixels") << false;
+    }
+
+    void closedEditorsHoldTheirImagePackedUntilReopened()
+    {
+        QFETCH(bool, callerHasImage);
+        FakeEditorWindows windows;
+        ManualScheduler scheduler;
+        EditorWindowManager manager(windows, scheduler);
+        Snap snap = solidSnap(300, 200, 2);
+        // Not one colour: packing must keep every pixel.
+        for (int y = 0; y < 200; ++y)
+            snap.image.setPixel(y, y, qRgb(y, 255 - y, 7));
+        manager.open(snap);
+        EditorModel *model = manager.model(snap.id);
+        drag(*model, AnnotationTool::redact, {0, 0}, {60, 40});
+        QVERIFY(model->pixelatedImage());
+
+        QSignalSpy packed(&manager, &EditorWindowManager::imagePacked);
+        windows.live.first()->close();
+        scheduler.advance(0ms);
+        QVERIFY(packed.wait(5000));
+        QVERIFY(model->imagesReleased());
+        QVERIFY(model->snap().image.isNull());
+        QVERIFY(manager.packedImageBytes() > 0);
+        QCOMPARE(model->imageSize(), QSizeF(150, 100)); // still knows its size
+
+        Snap reopened = snap;
+        if (!callerHasImage)
+            reopened.image = QImage();
+        manager.open(reopened);
+        QVERIFY(!model->imagesReleased());
+        QCOMPARE(manager.packedImageBytes(), 0);
+        QCOMPARE(model->snap().image.convertToFormat(QImage::Format_RGB32),
+            snap.image.convertToFormat(QImage::Format_RGB32));
+        QVERIFY(model->pixelatedImage()); // rebuilt on demand
+        QCOMPARE(model->annotations().size(), 1);
+    }
+
+    void aWindowReopenedBeforePackingKeepsItsPixels()
+    {
+        FakeEditorWindows windows;
+        ManualScheduler scheduler;
+        EditorWindowManager manager(windows, scheduler);
+        const Snap snap = solidSnap(300, 200);
+        manager.open(snap);
+        QSignalSpy packed(&manager, &EditorWindowManager::imagePacked);
+        windows.live.first()->close();
+        scheduler.advance(0ms);
+        manager.open(snap); // before the packed bytes come back
+        waitForBackgroundTasks();
+        QTest::qWait(50);
+        QCOMPARE(packed.count(), 0);
+        QVERIFY(!manager.model(snap.id)->snap().image.isNull());
+        QCOMPARE(manager.packedImageBytes(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEditorWindowManager)
+#include "test_editor_window_manager.moc"
