@@ -13,10 +13,10 @@ PreviewGeometry previewGeometry(QSizeF area, QSizeF canvasSize, QSizeF imageSize
     geometry.fit = std::max(geometry.fit, 0.0);
     geometry.displayedCanvas = canvasSize * geometry.fit;
     geometry.displayedImage = imageSize * geometry.fit;
-    geometry.imageOrigin = QPointF((area.width() - geometry.displayedImage.width()) / 2,
-        (area.height() - geometry.displayedImage.height()) / 2);
-    geometry.canvasOrigin = QPointF((area.width() - geometry.displayedCanvas.width()) / 2,
-        (area.height() - geometry.displayedCanvas.height()) / 2);
+    geometry.imageOrigin = QPointF(
+        (area.width() - geometry.displayedImage.width()) / 2, (area.height() - geometry.displayedImage.height()) / 2);
+    geometry.canvasOrigin = QPointF(
+        (area.width() - geometry.displayedCanvas.width()) / 2, (area.height() - geometry.displayedCanvas.height()) / 2);
     return geometry;
 }
 

@@ -191,8 +191,6 @@ private Q_SLOTS:
         QCOMPARE(toolbar->copyTextButton()->toolTip(), QStringLiteral("Copy the text recognised in this snap"));
 
         QCOMPARE(toolbar->saveButton()->text(), QStringLiteral("Save\u2026"));
-        QCOMPARE(toolbar->saveButton()->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
-        QCOMPARE(toolbar->copyButton()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+C")));
     }
 
     void copyButtonReadsCopiedAfterSuccessOnly_data()
@@ -213,13 +211,23 @@ private Q_SLOTS:
             ++copies;
             return succeeds;
         };
+        int saves = 0;
+        actions.save = [&] { ++saves; };
         EditorToolbar toolbar(model, clock, actions);
         toolbar.show();
+        QApplication::setActiveWindow(&toolbar);
         QTest::mouseClick(toolbar.copyButton(), Qt::LeftButton);
         QCOMPARE(copies, 1);
         QCOMPARE(toolbar.copyButton()->text(), succeeds ? QStringLiteral("Copied") : QStringLiteral("Copy"));
+        // The keys keep working whatever the button reads.
+        QTest::keyClick(&toolbar, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(copies, 2);
         clock.advance(1200ms);
         QCOMPARE(toolbar.copyButton()->text(), QStringLiteral("Copy"));
+        QTest::keyClick(&toolbar, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(copies, 3);
+        QTest::keyClick(&toolbar, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(saves, 1);
     }
 
     void controlsWriteTheSettings()

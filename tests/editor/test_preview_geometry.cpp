@@ -26,16 +26,16 @@ private Q_SLOTS:
         QTest::addColumn<QPointF>("imageOrigin");
         QTest::addColumn<QPointF>("canvasOrigin");
 
-        QTest::newRow("large image halved") << QSizeF(1048, 648) << QSizeF(1600, 1200) << 0.0 << 0.5
-                                            << QSizeF(800, 600) << QPointF(124, 24) << QPointF(124, 24);
+        QTest::newRow("large image halved") << QSizeF(1048, 648) << QSizeF(1600, 1200) << 0.0 << 0.5 << QSizeF(800, 600)
+                                            << QPointF(124, 24) << QPointF(124, 24);
         QTest::newRow("small image never enlarged") << QSizeF(752, 400) << QSizeF(400, 200) << 48.0 << 1.0
                                                     << QSizeF(400, 200) << QPointF(176, 100) << QPointF(128, 52);
         QTest::newRow("padding counts in the fit") << QSizeF(1048, 648) << QSizeF(800, 600) << 100.0 << 0.75
                                                    << QSizeF(600, 450) << QPointF(224, 99) << QPointF(149, 24);
         QTest::newRow("height decides") << QSizeF(1000, 348) << QSizeF(600, 600) << 0.0 << 0.5 << QSizeF(300, 300)
                                         << QPointF(350, 24) << QPointF(350, 24);
-        QTest::newRow("area smaller than the margins") << QSizeF(40, 30) << QSizeF(100, 100) << 0.0 << 0.0
-                                                       << QSizeF(0, 0) << QPointF(20, 15) << QPointF(20, 15);
+        QTest::newRow("area smaller than the margins")
+            << QSizeF(40, 30) << QSizeF(100, 100) << 0.0 << 0.0 << QSizeF(0, 0) << QPointF(20, 15) << QPointF(20, 15);
     }
 
     void fitAndPlacement()
@@ -144,13 +144,11 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("copies");
         QTest::addColumn<QList<int>>("checks");
         QTest::addColumn<QList<bool>>("copied");
-        QTest::newRow("one copy") << QList<int> {0} << QList<int> {0, 1199, 1200}
-                                  << QList<bool> {true, true, false};
-        QTest::newRow("second copy does not extend the first")
-            << QList<int> {0, 1000} << QList<int> {1000, 1199, 1200, 2199, 2200}
-            << QList<bool> {true, true, false, false, false};
-        QTest::newRow("copy after the reset") << QList<int> {0, 1500} << QList<int> {1300, 1500, 2699, 2700}
-                                              << QList<bool> {false, true, true, false};
+        QTest::newRow("one copy") << QList<int> {0} << QList<int> {0, 1199, 1200} << QList<bool> {true, true, false};
+        QTest::newRow("second copy does not extend the first") << QList<int> {0,
+            1000} << QList<int> {1000, 1199, 1200, 2199, 2200} << QList<bool> {true, true, false, false, false};
+        QTest::newRow("copy after the reset")
+            << QList<int> {0, 1500} << QList<int> {1300, 1500, 2699, 2700} << QList<bool> {false, true, true, false};
         QTest::newRow("no copy") << QList<int> {} << QList<int> {0, 5000} << QList<bool> {false, false};
     }
 

@@ -51,7 +51,8 @@ public:
         int broughtToFront = 0;
     };
 
-    std::unique_ptr<velkin::EditorWindowHandle> create(velkin::EditorModel &model, std::function<void()> closing) override
+    std::unique_ptr<velkin::EditorWindowHandle> create(
+        velkin::EditorModel &model, std::function<void()> closing) override
     {
         ++created;
         return std::make_unique<Window>(*this, model, std::move(closing));

@@ -82,8 +82,8 @@ void CompositionLayer::startDrag()
     drag->setMimeData(data.release()); // the drag owns its data
     const QPixmap shown = grab();
     if (!shown.isNull()) {
-        const QPixmap thumbnail = shown.scaled(QSize(160, 160) * shown.devicePixelRatio(), Qt::KeepAspectRatio,
-            Qt::SmoothTransformation);
+        const QPixmap thumbnail
+            = shown.scaled(QSize(160, 160) * shown.devicePixelRatio(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
         drag->setPixmap(thumbnail);
         drag->setHotSpot(QPoint(thumbnail.width(), thumbnail.height()) / (2 * thumbnail.devicePixelRatio()));
     }

@@ -98,17 +98,21 @@ EditorToolbar::EditorToolbar(EditorModel &model, MainThreadScheduler &scheduler,
 
     m_copy = textButton(QStringLiteral("Copy"), this);
     m_copy->setToolTip(QStringLiteral("Copy the finished image to the clipboard"));
-    m_copy->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    // Window shortcuts of their own: a button's shortcut is replaced by its
+    // mnemonic whenever its text changes ("Copy" to "Copied").
+    auto *copyKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), this);
+    connect(copyKey, &QShortcut::activated, this, &EditorToolbar::copyImage);
     connect(m_copy, &QPushButton::clicked, this, &EditorToolbar::copyImage);
     row->addWidget(m_copy, 0, Qt::AlignVCenter);
 
     m_save = textButton(QStringLiteral("Save\u2026"), this);
     m_save->setToolTip(QStringLiteral("Save the finished image as a PNG"));
-    m_save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    connect(m_save, &QPushButton::clicked, this, [this] {
+    const auto save = [this] {
         if (m_actions.save)
             m_actions.save();
-    });
+    };
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this), &QShortcut::activated, this, save);
+    connect(m_save, &QPushButton::clicked, this, save);
     row->addWidget(m_save, 0, Qt::AlignVCenter);
 
     // "Copied" must not change the row's layout: the button is as wide as
@@ -134,8 +138,8 @@ void EditorToolbar::refresh()
     m_undo->setEnabled(m_model.canUndo());
     const bool hasText = m_model.ocrText().has_value();
     m_copyText->setEnabled(hasText);
-    m_copyText->setToolTip(hasText ? QStringLiteral("Copy the text recognised in this snap")
-                                   : QStringLiteral("No text recognised yet"));
+    m_copyText->setToolTip(
+        hasText ? QStringLiteral("Copy the text recognised in this snap") : QStringLiteral("No text recognised yet"));
 }
 
 void EditorToolbar::copyImage()

@@ -25,8 +25,8 @@ class EditorWindow : public QWidget, public EditorWindowHandle
 public:
     static constexpr QSize initialContentSize {880, 620};
 
-    EditorWindow(EditorModel &model, MainThreadScheduler &scheduler, QSettings &settings,
-        WindowActivation &activation, std::function<void()> closing);
+    EditorWindow(EditorModel &model, MainThreadScheduler &scheduler, QSettings &settings, WindowActivation &activation,
+        std::function<void()> closing);
 
     void bringToFront() override;
     bool isShown() const override { return isVisible(); }

@@ -54,7 +54,8 @@ void ToolButton::paintEvent(QPaintEvent *)
     }
     const QPixmap glyph
         = symbols::tinted(m_symbol, QSize(symbolSize, symbolSize), ink, painter.device()->devicePixelRatioF());
-    const QRectF target(QPointF((width() - symbolSize) / 2.0, (height() - symbolSize) / 2.0), QSizeF(symbolSize, symbolSize));
+    const QRectF target(
+        QPointF((width() - symbolSize) / 2.0, (height() - symbolSize) / 2.0), QSizeF(symbolSize, symbolSize));
     painter.drawPixmap(target, glyph, QRectF(glyph.rect()));
 }
 
