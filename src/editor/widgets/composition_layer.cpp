@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <cmath>
+
 namespace velkin {
 
 CompositionLayer::CompositionLayer(EditorModel &model, QWidget *parent)
@@ -41,7 +43,12 @@ void CompositionLayer::paintEvent(QPaintEvent *)
     if (m_fit <= 0)
         return;
     QPainter painter(this);
-    painter.translate(m_origin);
+    // The canvas starts on a whole device pixel, or at a fractional ratio
+    // (1.5) every pixel of an unscaled snap would be blended with the next.
+    const qreal ratio = devicePixelRatioF();
+    const QPointF inWindow = QPointF(mapTo(window(), QPoint(0, 0))) + m_origin;
+    const QPointF snapped(std::round(inWindow.x() * ratio) / ratio, std::round(inWindow.y() * ratio) / ratio);
+    painter.translate(m_origin + (snapped - inWindow));
     painter.scale(m_fit, m_fit);
     m_view.setHiddenTextID(m_model.editingTextID());
     m_view.paint(painter);

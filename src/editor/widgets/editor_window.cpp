@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace velkin {
 
 EditorWindow::EditorWindow(EditorModel &model, MainThreadScheduler &scheduler, QSettings &settings,
@@ -54,6 +56,8 @@ void EditorWindow::centreOnScreen()
     const QRect available = screen->availableGeometry();
     QRect frame(QPoint(0, 0), initialContentSize);
     frame.moveCenter(available.center());
+    // On a screen smaller than the window, keep the title bar reachable.
+    frame.moveTopLeft(QPoint(std::max(frame.left(), available.left()), std::max(frame.top(), available.top())));
     move(frame.topLeft());
 }
 

@@ -1,0 +1,193 @@
+#include "editor/editor_window_manager.h"
+#include "editor/main_thread_scheduler.h"
+#include "editor/widgets/annotation_gesture_overlay.h"
+#include "editor/widgets/composition_layer.h"
+#include "editor/widgets/editor_preview.h"
+#include "editor/widgets/editor_toolbar.h"
+#include "editor/widgets/editor_view.h"
+#include "editor/widgets/editor_window.h"
+#include "editor/widgets/tool_button.h"
+#include "editor_fixtures.h"
+#include "platform/background_tasks.h"
+#include "platform/x11/x11_window_activation.h"
+#include "ui/palette.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velkin;
+
+// Real editor windows on the test display (with its window manager), at the
+// scale factor the test runs with: activation, drawing with the real mouse,
+// closing through the window manager and reopening, and a sharp preview.
+class TestEditorWindowsDisplay : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<QSettings> m_settings;
+    QtMainThreadScheduler m_scheduler;
+    X11WindowActivation m_activation;
+
+    static qreal ratio() { return QGuiApplication::primaryScreen()->devicePixelRatio(); }
+
+    static void xdotool(const QStringList &arguments) { QProcess::execute(QStringLiteral("xdotool"), arguments); }
+
+    // xdotool speaks the screen's pixels; Qt's global positions are points.
+    static QStringList at(QPointF logical)
+    {
+        return {QString::number(qRound(logical.x() * ratio())), QString::number(qRound(logical.y() * ratio()))};
+    }
+
+    static EditorWindow *shownEditor()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *window = qobject_cast<EditorWindow *>(widget); window && window->isVisible())
+                return window;
+        }
+        return nullptr;
+    }
+
+    static int accentPixels(const QImage &image)
+    {
+        const QColor accent = palette::tealAccent();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (qAbs(c.red() - accent.red()) < 12 && qAbs(c.green() - accent.green()) < 12
+                    && qAbs(c.blue() - accent.blue()) < 12)
+                    ++count;
+            }
+        }
+        return count;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs the X server of scripts/test.sh");
+        m_settings = std::make_unique<QSettings>(m_dir.filePath(QStringLiteral("settings.conf")), QSettings::IniFormat);
+    }
+
+    void cleanup() { waitForBackgroundTasks(); }
+
+    void drawCloseAndReopenKeepsTheAnnotation()
+    {
+        EditorWindowWidgetFactory factory(m_scheduler, *m_settings, m_activation);
+        EditorWindowManager manager(factory, m_scheduler);
+        const Snap snap = solidSnap(qRound(600 * ratio()), qRound(400 * ratio()), ratio(), QColor(240, 240, 240));
+        manager.open(snap);
+        EditorWindow *window = nullptr;
+        QTRY_VERIFY((window = shownEditor()) && window->isActiveWindow());
+        QCOMPARE(window->size(), QSize(880, 620));
+
+        const EditorView *view = window->view();
+        ToolButton *rectangle = view->toolbar()->toolButton(AnnotationTool::rectangle);
+        xdotool(QStringList {"mousemove", "--sync"} + at(rectangle->mapToGlobal(QPointF(rectangle->rect().center()))));
+        xdotool({"click", "1"});
+        EditorModel *model = manager.model(snap.id);
+        QTRY_COMPARE(model->activeTool(), std::optional<AnnotationTool>(AnnotationTool::rectangle));
+
+        AnnotationGestureOverlay *overlay = view->preview()->gestureOverlay();
+        QTRY_VERIFY(overlay->isVisible());
+        const QPointF from = overlay->mapToGlobal(QPointF(100, 80));
+        const QPointF to = overlay->mapToGlobal(QPointF(300, 200));
+        xdotool(QStringList {"mousemove", "--sync"} + at(from));
+        xdotool({"mousedown", "1"});
+        for (int i = 1; i <= 8; ++i) {
+            xdotool(QStringList {"mousemove"} + at(from + (to - from) * i / 8));
+            QTest::qWait(30);
+        }
+        xdotool({"mouseup", "1"});
+        QTRY_COMPARE(model->annotations().size(), 1);
+        // Image points through the fit, to within one screen pixel.
+        // The overlay sits on whole points; the image's exact origin may lie
+        // a fraction of a point inside it.
+        const PreviewGeometry &geometry = view->preview()->geometry();
+        const QPointF origin
+            = geometry.imageOrigin + QPointF(EditorPreview::inset, EditorPreview::inset) - QPointF(overlay->pos());
+        const double fit = geometry.fit;
+        const auto expected = [&](QPointF position) { return (position - origin) / fit; };
+        // One screen pixel of the pointer, and one point of the window's own
+        // place, which the window manager may put at an odd screen pixel.
+        const double tolerance = (1 + 1 / ratio()) / fit + 1e-6;
+        const Annotation mark = model->annotations().first();
+        const QPointF start = expected(QPointF(100, 80));
+        const QPointF end = expected(QPointF(300, 200));
+        QVERIFY2(qAbs(mark.start.x() - start.x()) <= tolerance && qAbs(mark.start.y() - start.y()) <= tolerance,
+            qPrintable(QStringLiteral("%1,%2 for %3,%4")
+                           .arg(mark.start.x())
+                           .arg(mark.start.y())
+                           .arg(start.x())
+                           .arg(start.y())));
+        QVERIFY(qAbs(mark.end.x() - end.x()) <= tolerance && qAbs(mark.end.y() - end.y()) <= tolerance);
+
+        // Closed through the window manager, as the title bar's button does.
+        xdotool({"key", "alt+F4"});
+        QTRY_VERIFY(!manager.hasWindow(snap.id));
+        QVERIFY(!shownEditor());
+
+        manager.open(snap);
+        QTRY_VERIFY((window = shownEditor()) && window->isActiveWindow());
+        QCOMPARE(window->size(), QSize(880, 620));
+        QCOMPARE(manager.model(snap.id), model);
+        QCOMPARE(model->annotations().size(), 1);
+        const QImage shown = window->view()->preview()->compositionLayer()->grab().toImage();
+        QVERIFY(accentPixels(shown) > 100);
+    }
+
+    // One-pixel columns of black and white, shown at fit 1: every screen
+    // pixel must be one snap pixel, not a blend of two.
+    void previewIsSharpAtTheScreensRatio()
+    {
+        qInfo("device pixel ratio %g", ratio());
+        const int columns = qRound(200 * ratio());
+        QImage stripes(columns, qRound(100 * ratio()), QImage::Format_RGB32);
+        for (int x = 0; x < stripes.width(); ++x) {
+            for (int y = 0; y < stripes.height(); ++y)
+                stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+        }
+        Snap snap = solidSnap(1, 1);
+        snap.image = stripes;
+        snap.scale = ratio();
+
+        EditorWindowWidgetFactory factory(m_scheduler, *m_settings, m_activation);
+        EditorWindowManager manager(factory, m_scheduler);
+        manager.open(snap);
+        EditorWindow *window = nullptr;
+        QTRY_VERIFY((window = shownEditor()) && window->isActiveWindow());
+        EditorModel *model = manager.model(snap.id);
+        model->setPadding(0);
+        model->setCornerRadius(0);
+        model->setShadowEnabled(false);
+        const EditorPreview *preview = window->view()->preview();
+        QCOMPARE(preview->geometry().fit, 1.0);
+
+        const QImage shown = preview->compositionLayer()->grab().toImage();
+        QCOMPARE(shown.devicePixelRatio(), ratio());
+        const int row = shown.height() / 2;
+        int black = 0, white = 0, blended = 0;
+        for (int x = 2; x < shown.width() - 2; ++x) {
+            const int grey = qGray(shown.pixel(x, row));
+            if (grey < 30)
+                ++black;
+            else if (grey > 225)
+                ++white;
+            else
+                ++blended;
+        }
+        QVERIFY2(blended <= 2, qPrintable(QStringLiteral("%1 blended of %2").arg(blended).arg(shown.width())));
+        QVERIFY(qAbs(black - white) <= 2 && black + white >= columns - 6);
+        window->close();
+    }
+};
+
+QTEST_MAIN(TestEditorWindowsDisplay)
+#include "test_editor_windows_display.moc"
