@@ -1,0 +1,150 @@
+// Renders the editor as users first see it, for docs/screenshots: a sample
+// snap with one annotation of each kind, in the light or the dark palette.
+//
+//   editor_screenshot --dark OUTPUT.png
+
+#include "editor/editor_model.h"
+#include "editor/main_thread_scheduler.h"
+#include "editor/widgets/editor_view.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPalette>
+#include <QSettings>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace velkin;
+
+namespace {
+
+// A settings page of some application, 1200 x 760 pixels.
+QImage sampleSnap()
+{
+    QImage image(1200, 760, QImage::Format_RGB32);
+    image.fill(QColor(246, 247, 249));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(QRect(0, 0, 1200, 56), QColor(38, 50, 72));
+    QFont font = painter.font();
+    font.setPixelSize(22);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(32, 0, 600, 56), Qt::AlignVCenter, QStringLiteral("Account settings"));
+    painter.fillRect(QRect(0, 56, 260, 704), QColor(232, 236, 242));
+    font.setPixelSize(17);
+    font.setBold(false);
+    painter.setFont(font);
+    const QStringList sections {"Profile", "Billing", "Notifications", "Security", "Team members", "API keys"};
+    for (int i = 0; i < sections.size(); ++i) {
+        if (i == 1)
+            painter.fillRect(QRect(12, 80 + i * 48, 236, 40), QColor(210, 220, 236));
+        painter.setPen(QColor(40, 48, 60));
+        painter.drawText(QRect(32, 80 + i * 48, 220, 40), Qt::AlignVCenter, sections[i]);
+    }
+    font.setPixelSize(26);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRect(300, 84, 800, 40), Qt::AlignVCenter, QStringLiteral("Billing"));
+    font.setPixelSize(17);
+    font.setBold(false);
+    painter.setFont(font);
+    const QStringList rows {"Plan: Team (12 seats)", "Next invoice: 1 February", "Card: Visa ending 4242",
+        "Billing email: accounts@example.org", "VAT number: GB 123 4567 89"};
+    for (int i = 0; i < rows.size(); ++i) {
+        painter.setPen(QColor(222, 226, 232));
+        painter.drawLine(300, 176 + i * 64, 1160, 176 + i * 64);
+        painter.setPen(QColor(50, 58, 70));
+        painter.drawText(QRect(300, 136 + i * 64, 800, 40), Qt::AlignVCenter, rows[i]);
+    }
+    painter.setBrush(QColor(31, 120, 200));
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRect(300, 520, 180, 48), 8, 8);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(300, 520, 180, 48), Qt::AlignCenter, QStringLiteral("Update card"));
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(190, 196, 206), 1.5));
+    painter.drawRoundedRect(QRect(500, 520, 180, 48), 8, 8);
+    painter.setPen(QColor(50, 58, 70));
+    painter.drawText(QRect(500, 520, 180, 48), Qt::AlignCenter, QStringLiteral("Download PDF"));
+    return image;
+}
+
+QPalette darkPalette()
+{
+    QPalette palette;
+    const QColor window(45, 47, 52), base(30, 31, 35), text(225, 228, 234);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, window);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, QColor(58, 61, 67));
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::PlaceholderText, QColor(140, 144, 150));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(110, 113, 120));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(110, 113, 120));
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(110, 113, 120));
+    palette.setColor(QPalette::Light, QColor(70, 73, 80));
+    palette.setColor(QPalette::Midlight, QColor(62, 65, 71));
+    palette.setColor(QPalette::Mid, QColor(38, 40, 44));
+    palette.setColor(QPalette::Dark, QColor(25, 26, 29));
+    palette.setColor(QPalette::Shadow, Qt::black);
+    return palette;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QStringList arguments = QApplication::arguments().mid(1);
+    const bool dark = arguments.contains(QStringLiteral("--dark"));
+    const QString output = arguments.isEmpty() ? QString() : arguments.last();
+    if (output.isEmpty() || output.startsWith(QLatin1String("--"))) {
+        std::fprintf(stderr, "usage: editor_screenshot [--dark] OUTPUT.png\n");
+        return 2;
+    }
+    QApplication::setPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
+
+    Snap snap;
+    snap.id = QUuid::createUuid();
+    snap.createdAt = QDateTime::currentDateTime();
+    snap.image = sampleSnap();
+    snap.scale = 1;
+    snap.kind = Snap::Kind::window;
+    EditorModel model(snap, QStringLiteral("Billing"));
+
+    const auto mark = [&model](AnnotationTool tool, QPointF from, QPointF to) {
+        model.selectTool(tool);
+        model.dragChanged(from, to);
+        model.dragEnded(from, to);
+    };
+    mark(AnnotationTool::highlight, {292, 194}, {700, 242});
+    mark(AnnotationTool::redact, {412, 270}, {560, 306});
+    mark(AnnotationTool::rectangle, {288, 508}, {496, 580});
+    mark(AnnotationTool::arrow, {760, 660}, {510, 585});
+    model.selectTool(AnnotationTool::text);
+    model.dragEnded({770, 640}, {770, 640});
+    model.textBinding(*model.editingTextID())->set(QStringLiteral("Update before Friday"));
+    model.commitTextEditing();
+    model.selectTool(AnnotationTool::rectangle);
+
+    QTemporaryDir settingsDir;
+    QSettings settings(settingsDir.filePath(QStringLiteral("settings.conf")), QSettings::IniFormat);
+    QtMainThreadScheduler scheduler;
+    EditorView view(model, scheduler, settings);
+    view.resize(880, 620);
+    view.show();
+    QApplication::processEvents();
+    if (!view.grab().save(output)) {
+        std::fprintf(stderr, "editor_screenshot: cannot write %s\n", qPrintable(output));
+        return 1;
+    }
+    return 0;
+}
