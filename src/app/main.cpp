@@ -35,6 +35,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -200,6 +201,11 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
 
 int main(int argc, char **argv)
 {
+    // Snaps are megabytes each and come and go all day: allocations of that
+    // size get pages of their own that go back to the system when freed,
+    // instead of a heap that only ever grows (glibc raises its threshold
+    // past them otherwise).
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     ensureRuntimeDirEnvironment();
 
     QStringList arguments;

@@ -1,0 +1,120 @@
+// The editor's preview widget while a draft moves over a 3840 x 2160 snap:
+// each step changes the draft and repaints the composition layer the way the
+// window does (synchronously here, into the window's backing store).
+
+#include "editor/editor_model.h"
+#include "editor/main_thread_scheduler.h"
+#include "editor/widgets/composition_layer.h"
+#include "editor/widgets/editor_preview.h"
+#include "editor/widgets/editor_view.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+using velkin::AnnotationTool;
+
+QImage desktopLikeImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient wallpaper(0, 0, width, height);
+    wallpaper.setColorAt(0, QColor(40, 70, 120));
+    wallpaper.setColorAt(1, QColor(180, 120, 90));
+    painter.fillRect(image.rect(), wallpaper);
+    QRandomGenerator random(7);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(26);
+    painter.setFont(font);
+    for (int window = 0; window < 8; ++window) {
+        const QRect frame(random.bounded(width - 1200), random.bounded(height - 800), 1200, 800);
+        painter.fillRect(frame, QColor(246, 246, 246));
+        painter.setPen(QColor(30, 30, 30));
+        for (int line = 0; line < 20; ++line)
+            painter.drawText(frame.left() + 30, frame.top() + 110 + line * 34,
+                QStringLiteral("Line %1 of a document window with some ordinary words in it").arg(line));
+    }
+    return image;
+}
+
+// state.range(0): the snap's scale (1: a 4K screen at ratio 1, 2: at ratio 2).
+// state.range(1): the window's content width (880: as opened, 1800: enlarged).
+void previewWidgetRepaintWhileDragging(benchmark::State &state)
+{
+    velkin::Snap snap;
+    snap.id = QUuid::createUuid();
+    snap.createdAt = QDateTime::currentDateTime();
+    snap.image = desktopLikeImage(3840, 2160);
+    snap.scale = double(state.range(0));
+    velkin::EditorModel model(snap);
+    const double points = 3840 / snap.scale;
+    const auto mark = [&model](AnnotationTool tool, QPointF from, QPointF to) {
+        if (model.activeTool() != tool)
+            model.selectTool(tool);
+        model.dragChanged(from, to);
+        model.dragEnded(from, to);
+    };
+    for (int i = 0; i < 6; ++i) {
+        const double x = points * (0.05 + 0.15 * i);
+        mark(AnnotationTool::arrow, QPointF(x, 60), QPointF(x + 120, 300));
+        mark(AnnotationTool::highlight, QPointF(x, 400), QPointF(x + 200, 440));
+        mark(AnnotationTool::redact, QPointF(x, 500), QPointF(x + 150, 560));
+    }
+    model.selectTool(AnnotationTool::rectangle);
+
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath(QStringLiteral("s.conf")), QSettings::IniFormat);
+    velkin::QtMainThreadScheduler scheduler;
+    velkin::EditorView view(model, scheduler, settings);
+    view.resize(int(state.range(1)), int(state.range(1) * 620 / 880));
+    view.show();
+    QApplication::processEvents();
+    velkin::CompositionLayer *layer = view.preview()->compositionLayer();
+    layer->repaint(); // the shadow of this size, made once
+
+    std::vector<double> milliseconds;
+    int step = 0;
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        model.dragChanged(QPointF(200, 200), QPointF(300 + step % 500, 250 + step % 300));
+        layer->repaint();
+        milliseconds.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+        ++step;
+    }
+    std::sort(milliseconds.begin(), milliseconds.end());
+    state.counters["median_ms"] = milliseconds.empty() ? 0 : milliseconds[milliseconds.size() / 2];
+    state.counters["fit"] = view.preview()->geometry().fit;
+    state.counters["blurs"] = layer->view().shadow().blurCount();
+}
+
+} // namespace
+
+BENCHMARK(previewWidgetRepaintWhileDragging)
+    ->Args({1, 880})
+    ->Args({2, 880})
+    ->Args({1, 1800})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
