@@ -1,7 +1,8 @@
 // Capture to editor visible: `velkin-snap capture screen` until the editor's
-// window is mapped, against `scrot` writing a full-screen PNG, in interleaved
-// rounds on the current display (run by bench/run_editor_open_bench.sh on a
-// private display without a window manager, so that windows map on the root).
+// window is mapped and made the active window by the window manager
+// (_NET_ACTIVE_WINDOW on the root), against `scrot` writing a full-screen PNG,
+// in interleaved rounds on the current display (bench/run_editor_open_bench.sh
+// runs it on a private display with a window manager and a tray).
 //
 //   editor_open_bench VELKIN_SNAP ROUNDS
 
@@ -73,11 +74,21 @@ int main(int argc, char **argv)
     if (xcb_connection_has_error(c))
         return 1;
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(c);
     const xcb_atom_t protocols = atom(c, "WM_PROTOCOLS");
     const xcb_atom_t deleteWindow = atom(c, "WM_DELETE_WINDOW");
+    const xcb_atom_t activeWindow = atom(c, "_NET_ACTIVE_WINDOW");
+    const auto active = [c, screen, activeWindow] {
+        auto *reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, screen->root, activeWindow, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        xcb_window_t window = XCB_NONE;
+        if (reply && xcb_get_property_value_length(reply) >= 4)
+            window = *static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
+        std::free(reply);
+        return window;
+    };
 
     std::vector<double> editor, scrot;
     for (int round = 0; round < rounds; ++round) {
@@ -89,14 +100,16 @@ int main(int argc, char **argv)
             xcb_generic_event_t *event = xcb_wait_for_event(c);
             if (!event)
                 return 1;
-            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
-                const auto *map = reinterpret_cast<xcb_map_notify_event_t *>(event);
-                if (windowName(c, map->window) == "Velkin Snap")
-                    shown = map->window;
+            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY
+                && reinterpret_cast<xcb_property_notify_event_t *>(event)->atom == activeWindow) {
+                const xcb_window_t window = active();
+                if (window != XCB_NONE && windowName(c, window) == "Velkin Snap")
+                    shown = window;
             }
             std::free(event);
         }
         editor.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+        std::fprintf(stderr, "round %d: %.1f ms\n", round, editor.back());
         int status = 0;
         waitpid(command, &status, 0);
         // Closed as a window manager would ask, and gone before the next round.
@@ -109,30 +122,22 @@ int main(int argc, char **argv)
         message.data.data32[1] = XCB_CURRENT_TIME;
         xcb_send_event(c, 0, shown, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
         xcb_flush(c);
-        for (bool unmapped = false; !unmapped;) {
-            xcb_generic_event_t *event = xcb_wait_for_event(c);
-            if (!event)
-                return 1;
-            unmapped = (event->response_type & 0x7f) == XCB_UNMAP_NOTIFY
-                && reinterpret_cast<xcb_unmap_notify_event_t *>(event)->window == shown;
-            std::free(event);
-        }
+        // Let it close, and the app pack the closed editor's image.
+        struct timespec pause
+        {
+            0, 500 * 1000 * 1000
+        };
+        nanosleep(&pause, nullptr);
 
         // scrot, full screen, PNG written.
         const auto scrotBegin = Clock::now();
         const pid_t grab = spawn({"scrot", "-o", "-z", "/tmp/velkin-bench-scrot.png"});
         waitpid(grab, &status, 0);
         scrot.push_back(std::chrono::duration<double, std::milli>(Clock::now() - scrotBegin).count());
-        // Let the app pack the closed editor's image before the next round.
         while (xcb_generic_event_t *event = xcb_poll_for_event(c))
             std::free(event);
-        struct timespec pause
-        {
-            0, 300 * 1000 * 1000
-        };
-        nanosleep(&pause, nullptr);
     }
-    std::printf("rounds %d\ncapture to editor mapped: median %.1f ms (min %.1f, max %.1f)\n", rounds, median(editor),
+    std::printf("rounds %d\ncapture to editor active: median %.1f ms (min %.1f, max %.1f)\n", rounds, median(editor),
         *std::min_element(editor.begin(), editor.end()), *std::max_element(editor.begin(), editor.end()));
     std::printf("scrot full-screen PNG:    median %.1f ms (min %.1f, max %.1f)\n", median(scrot),
         *std::min_element(scrot.begin(), scrot.end()), *std::max_element(scrot.begin(), scrot.end()));

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Capture to editor visible against scrot, interleaved, on a private 1920x1080
-# display (no window manager: windows map straight on the root).
+# Capture to editor visible (mapped and active) against scrot, interleaved, on
+# a private 1920x1080 display with openbox and a tray (tint2).
 #
 #   bench/run_editor_open_bench.sh [build dir] [rounds]
 set -euo pipefail
@@ -9,6 +9,14 @@ build=${1:-build}
 rounds=${2:-15}
 source bench/private_display.sh
 start_private_display 1920x1080
+openbox --sm-disable >/dev/null 2>&1 &
+bench_pids+=($!)
+"$build"/tests/tools/x_selection_owner WM_S0 --wait 10 >/dev/null
+# A tray, as on a desktop: without one the panel opens as a window, which every
+# capture would have to hide and wait for.
+tint2 >/dev/null 2>&1 &
+bench_pids+=($!)
+"$build"/tests/tools/x_selection_owner _NET_SYSTEM_TRAY_S0 --wait 10 >/dev/null
 work=$(mktemp -d)
 mkdir -m 0700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
