@@ -297,8 +297,12 @@ private Q_SLOTS:
         QVERIFY(flags.testFlag(Qt::Window));
         QVERIFY(!flags.testFlag(Qt::FramelessWindowHint));
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        // Centred up to the window decorations' few pixels.
-        QVERIFY((window.geometry().center() - screen.center()).manhattanLength() <= 8);
+        // Centred; on a screen smaller than the window (the offscreen one is)
+        // its top-left corner stays on the screen, with the title bar.
+        QRect expected(QPoint(0, 0), QSize(880, 620));
+        expected.moveCenter(screen.center());
+        expected.moveTopLeft(QPoint(std::max(expected.left(), screen.left()), std::max(expected.top(), screen.top())));
+        QCOMPARE(window.pos(), expected.topLeft());
 
         window.close();
         QCOMPARE(closings, 1);

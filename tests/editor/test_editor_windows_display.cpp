@@ -8,9 +8,9 @@
 #include "editor/widgets/editor_window.h"
 #include "editor/widgets/tool_button.h"
 #include "editor_fixtures.h"
-#include "platform/background_tasks.h"
 #include "platform/x11/x11_window_activation.h"
-#include "ui/palette.h"
+#include "support/background_tasks.h"
+#include "support/palette.h"
 
 #include <QApplication>
 #include <QProcess>
