@@ -14,8 +14,10 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,6 +44,17 @@ private:
     static QStringList at(QPointF logical)
     {
         return {QString::number(qRound(logical.x() * ratio())), QString::number(qRound(logical.y() * ratio()))};
+    }
+
+    // xclip, without blocking the event loop that answers it.
+    static QByteArray readClipboard(const QString &target)
+    {
+        QProcess xclip;
+        QSignalSpy finished(&xclip, &QProcess::finished);
+        xclip.start("xclip", {"-selection", "clipboard", "-t", target, "-o"});
+        if (!finished.wait(10000))
+            return {};
+        return xclip.exitCode() == 0 ? xclip.readAllStandardOutput() : QByteArray();
     }
 
     static EditorWindow *shownEditor()
@@ -141,6 +154,30 @@ private Q_SLOTS:
         QCOMPARE(model->annotations().size(), 1);
         const QImage shown = window->view()->preview()->compositionLayer()->grab().toImage();
         QVERIFY(accentPixels(shown) > 100);
+    }
+
+    // "Copy text" leaves exactly the recognised string, as plain text, in
+    // place of whatever was on the clipboard (here the finished image).
+    void copyTextPutsThePlainStringOnTheClipboard()
+    {
+        EditorWindowWidgetFactory factory(m_scheduler, *m_settings, m_activation);
+        EditorWindowManager manager(factory, m_scheduler);
+        const Snap snap = solidSnap(200, 100);
+        manager.open(snap);
+        EditorWindow *window = nullptr;
+        QTRY_VERIFY((window = shownEditor()) && window->isActiveWindow());
+        EditorToolbar *toolbar = window->view()->toolbar();
+        QTest::mouseClick(toolbar->copyButton(), Qt::LeftButton);
+        QTRY_VERIFY(readClipboard("TARGETS").contains("image/png"));
+
+        const QString text = QStringLiteral("Invoice 42\n  Total: £ 12.50 ");
+        manager.updateRecognizedText(text, snap.id);
+        QVERIFY(toolbar->copyTextButton()->isEnabled());
+        QTest::mouseClick(toolbar->copyTextButton(), Qt::LeftButton);
+        const QList<QByteArray> targets = readClipboard("TARGETS").split('\n');
+        QVERIFY2(!targets.contains("image/png") && !targets.contains("image/tiff"), targets.join(' ').constData());
+        QCOMPARE(QString::fromUtf8(readClipboard("UTF8_STRING")), text);
+        window->close();
     }
 
     // One-pixel columns of black and white, shown at fit 1: every screen
