@@ -195,7 +195,8 @@ void AnnotationCanvas::paintAnnotation(QPainter &painter, const Annotation &anno
     }
 }
 
-void AnnotationCanvas::paint(QPainter &painter, const EditorModel &model, const std::optional<QUuid> &hiddenTextID)
+void AnnotationCanvas::paint(
+    QPainter &painter, const EditorModel &model, const std::optional<QUuid> &hiddenTextID, bool withDraft)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -206,7 +207,7 @@ void AnnotationCanvas::paint(QPainter &painter, const EditorModel &model, const 
     };
     for (const Annotation &annotation : model.annotations())
         paintOne(annotation);
-    if (model.draft())
+    if (withDraft && model.draft())
         paintOne(*model.draft());
     painter.restore();
 }

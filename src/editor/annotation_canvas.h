@@ -21,7 +21,9 @@ class AnnotationCanvas
 public:
     // `hiddenTextID`: a text label with this id is left out (the one being
     // typed in the editor, which its text field shows instead).
-    static void paint(QPainter &painter, const EditorModel &model, const std::optional<QUuid> &hiddenTextID);
+    // `withDraft` false leaves the draft out.
+    static void paint(
+        QPainter &painter, const EditorModel &model, const std::optional<QUuid> &hiddenTextID, bool withDraft = true);
     static void paintAnnotation(QPainter &painter, const Annotation &annotation, const EditorModel &model);
 
     // The corners of an arrow's head, for a tip at `end` coming from `start`.

@@ -33,19 +33,23 @@ QSizeF BeautifiedSnapView::size() const
     return m_model.canvasSize();
 }
 
-void BeautifiedSnapView::paint(QPainter &painter)
+void BeautifiedSnapView::paint(QPainter &painter, Part part)
 {
     const QSizeF canvas = m_model.canvasSize();
     const double padding = m_model.padding();
     const double radius = m_model.cornerRadius();
     const QRectF card(QPointF(padding, padding), m_model.imageSize());
+    if (part == Part::draftOnly && !m_model.draft())
+        return;
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    fillBackground(painter, m_model.background(), QRectF(QPointF(0, 0), canvas));
-    if (m_model.shadowEnabled())
-        m_shadow.paint(painter, card, radius);
+    if (part != Part::draftOnly) {
+        fillBackground(painter, m_model.background(), QRectF(QPointF(0, 0), canvas));
+        if (m_model.shadowEnabled())
+            m_shadow.paint(painter, card, radius);
+    }
 
     if (radius > 0) {
         QPainterPath shape;
@@ -54,9 +58,13 @@ void BeautifiedSnapView::paint(QPainter &painter)
     } else {
         painter.setClipRect(card, Qt::IntersectClip);
     }
-    painter.drawImage(card, m_model.snap().image);
+    if (part != Part::draftOnly)
+        painter.drawImage(card, m_model.snap().image);
     painter.translate(card.topLeft());
-    AnnotationCanvas::paint(painter, m_model, m_hiddenTextID);
+    if (part == Part::draftOnly)
+        AnnotationCanvas::paintAnnotation(painter, *m_model.draft(), m_model);
+    else
+        AnnotationCanvas::paint(painter, m_model, m_hiddenTextID, part == Part::everything);
     painter.restore();
 }
 

@@ -28,10 +28,20 @@ public:
 
     // The model's canvas size, in points.
     QSizeF size() const;
+    // What to paint: all of it, or split so that a view can keep everything
+    // but the draft and paint the draft over it while a drag moves. The two
+    // parts painted in turn are the whole.
+    enum class Part
+    {
+        everything,
+        withoutDraft,
+        draftOnly,
+    };
+
     // Paints the canvas in points with its top-left at the painter's origin;
     // the painter's transform and the device's pixel ratio decide the
     // resolution.
-    void paint(QPainter &painter);
+    void paint(QPainter &painter, Part part = Part::everything);
 
     // Off screen at `scale` pixels per point, with alpha; null when the
     // image cannot be made.

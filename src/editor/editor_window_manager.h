@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/editor_model.h"
 #include "capture/editor_handoff.h"
+#include "editor/editor_model.h"
 #include "library/snap.h"
 
 #include <QByteArray>

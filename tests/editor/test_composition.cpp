@@ -70,6 +70,68 @@ class TestComposition : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The editor keeps everything under the draft and paints the draft over
+    // it while a drag moves: the two parts together must be the whole.
+    void partsPaintedInTurnAreTheWhole_data()
+    {
+        QTest::addColumn<velkin::AnnotationTool>("tool");
+        QTest::addColumn<double>("cornerRadius");
+        QTest::addColumn<velkin::BackgroundPreset>("background");
+        QTest::newRow("rectangle, rounded")
+            << velkin::AnnotationTool::rectangle << 12.0 << velkin::BackgroundPreset::velkin;
+        QTest::newRow("arrow past the corner")
+            << velkin::AnnotationTool::arrow << 30.0 << velkin::BackgroundPreset::white;
+        QTest::newRow("highlight, square corners")
+            << velkin::AnnotationTool::highlight << 0.0 << velkin::BackgroundPreset::transparent;
+        QTest::newRow("redaction") << velkin::AnnotationTool::redact << 12.0 << velkin::BackgroundPreset::dawn;
+    }
+
+    void partsPaintedInTurnAreTheWhole()
+    {
+        QFETCH(velkin::AnnotationTool, tool);
+        QFETCH(double, cornerRadius);
+        QFETCH(velkin::BackgroundPreset, background);
+        velkin::EditorModel model(solidSnap(300, 200, 2));
+        model.setCornerRadius(cornerRadius);
+        model.setBackground(background);
+        drag(model, velkin::AnnotationTool::rectangle, {10, 10}, {60, 40});
+        if (model.activeTool() != tool)
+            model.selectTool(tool);
+        // Reaching past the image: the draft is clipped like everything on the card.
+        model.dragChanged({20, 20}, {160, 110});
+        QVERIFY(model.draft());
+
+        const auto canvas = [&model] {
+            QImage image((model.canvasSize() * 1.5).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(1.5);
+            image.fill(Qt::transparent);
+            return image;
+        };
+        velkin::BeautifiedSnapView view(model);
+        QImage whole = canvas();
+        {
+            QPainter painter(&whole);
+            view.paint(painter);
+        }
+        QImage parts = canvas();
+        {
+            QPainter painter(&parts);
+            view.paint(painter, velkin::BeautifiedSnapView::Part::withoutDraft);
+        }
+        {
+            QPainter painter(&parts);
+            view.paint(painter, velkin::BeautifiedSnapView::Part::draftOnly);
+        }
+        QCOMPARE(parts, whole);
+        // And the draft is really in it.
+        QImage under = canvas();
+        {
+            QPainter painter(&under);
+            view.paint(painter, velkin::BeautifiedSnapView::Part::withoutDraft);
+        }
+        QVERIFY(under != whole);
+    }
+
     void noPaddingNoCornersNoShadowIsTheSnapItself()
     {
         const Snap snap = patternSnap(64, 40, 2);

@@ -92,6 +92,34 @@ private Q_SLOTS:
         QVERIFY(!preview->gestureOverlay()->isVisible());
     }
 
+    // A moving draft repaints itself over what lies under it, kept from the
+    // last full paint; any other change paints everything again.
+    void movingDraftRepaintsOnlyTheDraft()
+    {
+        EditorModel model(solidSnap(800, 600));
+        auto preview = previewWithArea(model, QSize(1000, 700));
+        CompositionLayer *layer = preview->compositionLayer();
+        const QImage before = layer->grab().toImage();
+        const int basePaints = layer->basePaintCount();
+
+        model.selectTool(AnnotationTool::rectangle);
+        model.dragChanged({100, 100}, {300, 250});
+        const QImage drafting = layer->grab().toImage();
+        model.dragChanged({100, 100}, {400, 300});
+        const QImage moved = layer->grab().toImage();
+        QCOMPARE(layer->basePaintCount(), basePaints + 1); // once, after the tool change
+        QVERIFY(drafting != before && moved != drafting);
+
+        model.dragEnded({100, 100}, {400, 300});
+        const QImage committed = layer->grab().toImage();
+        QCOMPARE(committed, moved); // the mark looks as its draft did
+        QCOMPARE(layer->basePaintCount(), basePaints + 2);
+
+        model.setPadding(10);
+        layer->grab();
+        QCOMPARE(layer->basePaintCount(), basePaints + 3);
+    }
+
     void overlayTurnsClicksAndDragsIntoImagePoints()
     {
         EditorModel model(solidSnap(1600, 1200));

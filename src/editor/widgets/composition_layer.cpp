@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QtMath>
 
 #include <cmath>
 
@@ -19,6 +20,38 @@ CompositionLayer::CompositionLayer(EditorModel &model, QWidget *parent)
     , m_view(model)
 {
     setDragSource(true);
+    // The model announces a draft move as draftChanged then changed; every
+    // other change (settings, annotations, the label being typed, the
+    // image) reaches the part under the draft.
+    connect(&m_model, &EditorModel::draftChanged, this, [this] { m_draftOnlyChange = true; });
+    connect(&m_model, &EditorModel::changed, this, &CompositionLayer::followModel);
+}
+
+void CompositionLayer::followModel()
+{
+    const QRect draft = draftArea();
+    if (m_draftOnlyChange && m_baseValid) {
+        // Only where the draft was and is now.
+        update(m_draftShown.united(draft));
+    } else {
+        m_baseValid = false;
+        update();
+    }
+    m_draftShown = draft;
+    m_draftOnlyChange = false;
+}
+
+QRect CompositionLayer::draftArea() const
+{
+    const auto &draft = m_model.draft();
+    if (!draft)
+        return {};
+    // Generous: the widest stroke and an arrow's head reach less than this.
+    constexpr double reach = 24;
+    const QRectF inImage = draft->rect().adjusted(-reach, -reach, reach, reach);
+    const QPointF origin = canvasOrigin() + QPointF(m_model.padding(), m_model.padding()) * m_fit;
+    const QRectF shown(origin + inImage.topLeft() * m_fit, inImage.size() * m_fit);
+    return shown.toAlignedRect().adjusted(-2, -2, 2, 2) & rect();
 }
 
 void CompositionLayer::setPlacement(double fit, QPointF origin)
@@ -27,6 +60,7 @@ void CompositionLayer::setPlacement(double fit, QPointF origin)
         return;
     m_fit = fit;
     m_origin = origin;
+    m_baseValid = false;
     update();
 }
 
@@ -38,20 +72,48 @@ void CompositionLayer::setDragSource(bool enabled)
         m_pressedAt.reset();
 }
 
-void CompositionLayer::paintEvent(QPaintEvent *)
+QPointF CompositionLayer::canvasOrigin() const
 {
-    if (m_fit <= 0)
-        return;
-    QPainter painter(this);
     // The canvas starts on a whole device pixel, or at a fractional ratio
     // (1.5) every pixel of an unscaled snap would be blended with the next.
     const qreal ratio = devicePixelRatioF();
     const QPointF inWindow = QPointF(mapTo(window(), QPoint(0, 0))) + m_origin;
     const QPointF snapped(std::round(inWindow.x() * ratio) / ratio, std::round(inWindow.y() * ratio) / ratio);
-    painter.translate(m_origin + (snapped - inWindow));
+    return m_origin + (snapped - inWindow);
+}
+
+void CompositionLayer::paintCanvas(QPainter &painter, BeautifiedSnapView::Part part)
+{
+    painter.translate(canvasOrigin());
     painter.scale(m_fit, m_fit);
     m_view.setHiddenTextID(m_model.editingTextID());
-    m_view.paint(painter);
+    m_view.paint(painter, part);
+}
+
+void CompositionLayer::paintEvent(QPaintEvent *)
+{
+    if (m_fit <= 0)
+        return;
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels(qCeil(width() * ratio), qCeil(height() * ratio));
+    if (!m_baseValid || m_base.size() != pixels || m_base.devicePixelRatio() != ratio) {
+        m_base = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        if (m_base.isNull()) {
+            // No memory for the cache: paint straight onto the screen.
+            QPainter painter(this);
+            paintCanvas(painter, BeautifiedSnapView::Part::everything);
+            return;
+        }
+        m_base.setDevicePixelRatio(ratio);
+        m_base.fill(Qt::transparent);
+        QPainter base(&m_base);
+        paintCanvas(base, BeautifiedSnapView::Part::withoutDraft);
+        m_baseValid = true;
+        ++m_basePaints;
+    }
+    QPainter painter(this);
+    painter.drawImage(QPointF(0, 0), m_base);
+    paintCanvas(painter, BeautifiedSnapView::Part::draftOnly);
 }
 
 void CompositionLayer::mousePressEvent(QMouseEvent *event)

@@ -31,6 +31,8 @@ public:
     bool isDragSource() const { return m_dragSource; }
 
     const BeautifiedSnapView &view() const { return m_view; }
+    // How often everything under the draft was painted again (benchmarks).
+    int basePaintCount() const { return m_basePaints; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -40,6 +42,12 @@ protected:
 
 private:
     void startDrag();
+    QPointF canvasOrigin() const;
+    void paintCanvas(QPainter &painter, BeautifiedSnapView::Part part);
+    // Where the draft is drawn in this widget, with room for strokes and an
+    // arrow's head; empty without a draft.
+    QRect draftArea() const;
+    void followModel();
 
     EditorModel &m_model;
     BeautifiedSnapView m_view;
@@ -47,6 +55,13 @@ private:
     QPointF m_origin;
     bool m_dragSource = true;
     std::optional<QPoint> m_pressedAt;
+    // Everything but the draft, at this layer's device pixels: a moving
+    // draft repaints only itself over it.
+    QImage m_base;
+    bool m_baseValid = false;
+    bool m_draftOnlyChange = false;
+    QRect m_draftShown;
+    int m_basePaints = 0;
 };
 
 } // namespace velkin

@@ -86,13 +86,12 @@ void EditorPreview::followModel()
     const bool toolSelected = m_model.activeTool().has_value();
     m_composition->setDragSource(!toolSelected);
     m_overlay->setVisible(toolSelected);
-    // Only the padding changes the fit; a moving draft repaints the
-    // composition alone.
+    // Only the padding changes the fit; the composition layer repaints
+    // itself, a moving draft only where it moves.
     if (m_model.canvasSize() != m_laidOutCanvas)
         relayout();
     else
         followLabel();
-    m_composition->update();
 }
 
 void EditorPreview::followLabel()

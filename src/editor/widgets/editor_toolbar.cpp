@@ -2,8 +2,8 @@
 
 #include "editor/copied_feedback.h"
 #include "editor/editor_model.h"
-#include "editor/widgets/tool_button.h"
 #include "editor/widgets/symbol_icon.h"
+#include "editor/widgets/tool_button.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

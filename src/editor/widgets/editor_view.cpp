@@ -2,11 +2,11 @@
 
 #include "editor/clipboard_export.h"
 #include "editor/editor_model.h"
-#include "editor/widgets/save_dialog.h"
 #include "editor/save_export.h"
 #include "editor/widgets/editor_controls.h"
 #include "editor/widgets/editor_preview.h"
 #include "editor/widgets/editor_toolbar.h"
+#include "editor/widgets/save_dialog.h"
 #include "support/palette.h"
 
 #include <QClipboard>
