@@ -100,7 +100,8 @@ void previewWidgetRepaintWhileDragging(benchmark::State &state)
     int step = 0;
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
-        model.dragChanged(QPointF(200, 200), QPointF(300 + step % 500, 250 + step % 300));
+        // A large draft: what is repainted is the area it covered and covers.
+        model.dragChanged(QPointF(100, 100), QPointF(1200 + step % 500, 800 + step % 300));
         // The window's own update: the part the draft covered and covers.
         QApplication::processEvents();
         milliseconds.push_back(

@@ -42,6 +42,9 @@ for i in $(seq "$captures"); do
     xdotool key alt+F4
     wait_for_editors "$base"
 done
-sleep 5
-echo "after $captures captures, every editor closed: $(rss)"
+for wait in ${VELKIN_BENCH_WAITS:-5 30 60 150}; do
+    sleep $((wait - ${last:-0}))
+    last=$wait
+    echo "after $captures captures, every editor closed, ${wait} s later: $(rss)"
+done
 rm -rf "$work"

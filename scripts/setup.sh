@@ -15,6 +15,8 @@ packages=(
     libpng-dev libtesseract-dev tesseract-ocr-eng
     # the plain tesseract command, the baseline of the text-recognition benchmark
     tesseract-ocr
+    # the baseline of the capture-to-editor benchmark
+    scrot
     # tests and benchmarks: a private X server, window manager, tray, D-Bus, input and clipboard tools
     xvfb openbox tint2 dbus dbus-x11 xdotool xclip x11-utils xcompmgr picom
     libbenchmark-dev libgtest-dev fonts-dejavu-core
