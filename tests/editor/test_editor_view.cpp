@@ -299,6 +299,31 @@ private Q_SLOTS:
         QVERIFY(controls->shadowBox()->isChecked());
     }
 
+    // Switching the desktop from light to dark: texts and ink follow, the
+    // accent stays.
+    void followsADarkPalette()
+    {
+        EditorModel model(solidSnap(40, 30));
+        ManualScheduler clock;
+        EditorView view(model, clock, *m_settings);
+        view.show();
+        const QPalette light = QApplication::palette();
+        const auto lightness
+            = [](QWidget *widget) { return widget->palette().color(QPalette::WindowText).lightness(); };
+        QVERIFY(lightness(view.controls()->infoLabel()) < 128);
+        QVERIFY(palette::adaptiveInk().lightness() < 128);
+
+        QPalette dark = light;
+        dark.setColor(QPalette::Window, QColor(40, 42, 46));
+        dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        QApplication::setPalette(dark);
+        QCoreApplication::processEvents();
+        QVERIFY(lightness(view.controls()->infoLabel()) > 128);
+        QVERIFY(palette::adaptiveInk().lightness() > 128);
+        QCOMPARE(view.palette().color(QPalette::Highlight), palette::tealAccent());
+        QApplication::setPalette(light);
+    }
+
     void viewIsTintedWithTheAccent()
     {
         EditorModel model(solidSnap(40, 30));

@@ -7,6 +7,7 @@
 #include "editor/widgets/labelled_slider.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,9 +57,7 @@ EditorControls::EditorControls(EditorModel &model, QWidget *parent)
     QFont font = m_info->font();
     font.setPixelSize(11);
     m_info->setFont(font);
-    QPalette infoPalette = m_info->palette();
-    infoPalette.setColor(QPalette::WindowText, editorColours::tertiary(palette()));
-    m_info->setPalette(infoPalette);
+    applyInfoColour();
     row->addWidget(m_info, 0, Qt::AlignVCenter);
 
     connect(&m_model, &EditorModel::backgroundChanged, this, &EditorControls::refresh);
@@ -66,6 +65,20 @@ EditorControls::EditorControls(EditorModel &model, QWidget *parent)
     connect(&m_model, &EditorModel::cornerRadiusChanged, this, &EditorControls::refresh);
     connect(&m_model, &EditorModel::shadowEnabledChanged, this, &EditorControls::refresh);
     refresh();
+}
+
+void EditorControls::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyInfoColour();
+}
+
+void EditorControls::applyInfoColour()
+{
+    QPalette infoPalette = m_info->palette();
+    infoPalette.setColor(QPalette::WindowText, editorColours::tertiary(palette()));
+    m_info->setPalette(infoPalette);
 }
 
 void EditorControls::refresh()

@@ -29,8 +29,12 @@ public:
     QCheckBox *shadowBox() const { return m_shadow; }
     QLabel *infoLabel() const { return m_info; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void refresh();
+    void applyInfoColour();
 
     EditorModel &m_model;
     QHash<BackgroundPreset, BackgroundSwatch *> m_swatches;

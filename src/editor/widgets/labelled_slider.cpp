@@ -2,6 +2,7 @@
 
 #include "editor/widgets/editor_colours.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -28,14 +29,12 @@ LabelledSlider::LabelledSlider(const QString &label, double minimum, double maxi
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    auto *caption = new QLabel(label, this);
-    QFont font = caption->font();
+    m_caption = new QLabel(label, this);
+    QFont font = m_caption->font();
     font.setPixelSize(11);
-    caption->setFont(font);
-    QPalette captionPalette = caption->palette();
-    captionPalette.setColor(QPalette::WindowText, editorColours::secondary(palette()));
-    caption->setPalette(captionPalette);
-    row->addWidget(caption, 0, Qt::AlignVCenter);
+    m_caption->setFont(font);
+    applyCaptionColour();
+    row->addWidget(m_caption, 0, Qt::AlignVCenter);
 
     m_slider->setObjectName(label);
     m_slider->setRange(0, stepsPerRange);
@@ -44,6 +43,21 @@ LabelledSlider::LabelledSlider(const QString &label, double minimum, double maxi
     m_slider->setAccessibleName(label);
     row->addWidget(m_slider, 0, Qt::AlignVCenter);
     connect(m_slider, &QSlider::valueChanged, this, [this] { Q_EMIT valueChanged(value()); });
+}
+
+void LabelledSlider::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // A new desktop palette (light to dark): the caption follows.
+    if (event->type() == QEvent::PaletteChange)
+        applyCaptionColour();
+}
+
+void LabelledSlider::applyCaptionColour()
+{
+    QPalette captionPalette = m_caption->palette();
+    captionPalette.setColor(QPalette::WindowText, editorColours::secondary(palette()));
+    m_caption->setPalette(captionPalette);
 }
 
 double LabelledSlider::value() const

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QLabel;
 class QSlider;
 
 namespace velkin {
@@ -25,7 +26,13 @@ public:
 Q_SIGNALS:
     void valueChanged(double value);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void applyCaptionColour();
+
+    QLabel *m_caption = nullptr;
     QSlider *m_slider = nullptr;
     double m_minimum = 0;
     double m_maximum = 1;
