@@ -48,6 +48,7 @@ public:
     QImage render(double scale);
 
     const DropShadow &shadow() const { return m_shadow; }
+    DropShadow &shadow() { return m_shadow; }
 
 private:
     const EditorModel &m_model;

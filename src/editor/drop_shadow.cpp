@@ -76,9 +76,11 @@ void DropShadow::paint(QPainter &painter, const QRectF &card, double cornerRadiu
     if (m_style.colour.alpha() == 0 || card.isEmpty())
         return;
     const QTransform device = painter.deviceTransform();
-    const double deviceScale = std::sqrt(std::abs(device.determinant()));
+    double deviceScale = std::sqrt(std::abs(device.determinant()));
     if (!(deviceScale > 0))
         return;
+    if (m_reuseNearby)
+        deviceScale = std::exp2(std::ceil(std::log2(deviceScale) * 8) / 8);
     const Key key {card.size(), cornerRadius, deviceScale};
     if (!(key == m_key) || m_image.isNull())
         render(key);

@@ -33,6 +33,12 @@ public:
     // How many blurs were made so far.
     int blurCount() const { return m_blurCount; }
 
+    // For views that change size continuously (the editor's preview while a
+    // slider moves): a blur made at up to 1/8 octave more resolution than
+    // needed is reused, stretched, instead of a new one for every size.
+    // Off by default, so exported images always get the exact blur.
+    void setReuseNearbyResolutions(bool reuse) { m_reuseNearby = reuse; }
+
 private:
     struct Key
     {
@@ -52,6 +58,7 @@ private:
     double m_pointsPerPixel = 1;
     double m_margin = 0;
     int m_blurCount = 0;
+    bool m_reuseNearby = false;
 };
 
 } // namespace velkin

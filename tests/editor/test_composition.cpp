@@ -215,6 +215,50 @@ private Q_SLOTS:
         QCOMPARE(view.shadow().blurCount(), 3);
     }
 
+    // The preview's fit moves continuously with the padding slider; it may
+    // reuse a blur of slightly more resolution. Export never does.
+    void nearbyResolutionsReuseTheBlurOnlyWhenAsked_data()
+    {
+        QTest::addColumn<bool>("reuse");
+        QTest::addColumn<int>("blurs");
+        QTest::newRow("preview: reused within an eighth of an octave") << true << 1;
+        QTest::newRow("default: a blur for every resolution") << false << 3;
+    }
+
+    void nearbyResolutionsReuseTheBlurOnlyWhenAsked()
+    {
+        QFETCH(bool, reuse);
+        QFETCH(int, blurs);
+        velkin::EditorModel model(solidSnap(300, 200));
+        BeautifiedSnapView view(model);
+        view.shadow().setReuseNearbyResolutions(reuse);
+        QImage surface(400, 300, QImage::Format_ARGB32_Premultiplied);
+        // 0.40, 0.41 and 0.42 lie within one step (0.386 to 0.420).
+        for (double fit : {0.40, 0.41, 0.42}) {
+            QPainter painter(&surface);
+            painter.scale(fit, fit);
+            view.paint(painter);
+        }
+        QCOMPARE(view.shadow().blurCount(), blurs);
+        // A reused blur looks like the exact one: compare under the card's
+        // lower edge, where the shadow is darkest.
+        BeautifiedSnapView exactView(model);
+        QImage exact(400, 300, QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter painter(&exact);
+            painter.scale(0.42, 0.42);
+            exactView.paint(painter);
+        }
+        const QPoint underCard(int(0.42 * 198), int(0.42 * (48 + 200 + 10)));
+        const QColor seen = surface.pixelColor(underCard), expected = exact.pixelColor(underCard);
+        QVERIFY2(qAbs(seen.red() - expected.red()) <= 3 && qAbs(seen.green() - expected.green()) <= 3
+                && qAbs(seen.blue() - expected.blue()) <= 3,
+            qPrintable(seen.name() + " " + expected.name()));
+        view.shadow().setReuseNearbyResolutions(false);
+        view.render(1);
+        QCOMPARE(view.shadow().blurCount(), blurs + 1);
+    }
+
     void cornersAreRoundedAndClipTheAnnotations()
     {
         // A label in the bottom-right corner of the image is cut by the

@@ -20,6 +20,8 @@ CompositionLayer::CompositionLayer(EditorModel &model, QWidget *parent)
     , m_view(model)
 {
     setDragSource(true);
+    // The fit changes continuously while the padding slider moves.
+    m_view.shadow().setReuseNearbyResolutions(true);
     // The model announces a draft move as draftChanged then changed; every
     // other change (settings, annotations, the label being typed, the
     // image) reaches the part under the draft.
