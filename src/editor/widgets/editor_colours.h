@@ -5,7 +5,7 @@
 
 namespace velkin::editorColours {
 
-// The toolkit's text colours of the description's hierarchy, from the
+// Text colours in three levels of emphasis, from the
 // widget's palette: primary text, secondary (labels) and tertiary (notes).
 inline QColor primary(const QPalette &palette)
 {
