@@ -1,14 +1,13 @@
 #include "app/app_delegate.h"
 
 #include "app/widgets/menu_bar_icon.h"
-#include "app/widgets/simple_panel.h"
+#include "app/widgets/popover_view.h"
+#include "app/widgets/update_dialog.h"
 #include "capture/capture_manager.h"
 #include "shortcuts/hotkey_wiring.h"
 
 #include <QApplication>
-#include <QCursor>
-#include <QGuiApplication>
-#include <QScreen>
+#include <QDesktopServices>
 #include <QSystemTrayIcon>
 
 namespace velkin {
@@ -35,6 +34,13 @@ void AppDelegate::start()
         return;
     m_started = true;
 
+    // Created at launch and otherwise left alone until asked to check.
+    m_updater = std::make_unique<UpdaterController>(m_updaterSettings);
+    connect(m_updater.get(), &UpdaterController::finished, this, [this](const UpdateCheckResult &result) {
+        if (m_updateDialog)
+            m_updateDialog->showResult(result);
+    });
+
     const QPointer<AppDelegate> self(this);
     wireHotkeys(m_hotkeys.get(), m_appState->shortcuts(), [self](HotkeyManager::Action action) {
         if (self)
@@ -44,53 +50,60 @@ void AppDelegate::start()
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         m_trayIcon = new QSystemTrayIcon(menuBarIcon(), this);
         m_trayIcon->setToolTip(QStringLiteral("Velkin Snap"));
+        // A double click is a press (Trigger) and then DoubleClick: only the
+        // press toggles, so a double click opens the panel once.
         connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+            if (reason == QSystemTrayIcon::Trigger)
                 togglePanel();
         });
         m_trayIcon->show();
+        // The icon's ink follows the palette, light or dark.
+        qApp->installEventFilter(this);
     } else {
         // Nowhere to put an icon: the panel is the program's window.
         showPanel();
     }
 }
 
-SimplePanel *AppDelegate::panel()
+PopoverView *AppDelegate::panel()
 {
     if (!m_panel) {
-        const bool popup = m_trayIcon != nullptr;
-        m_panel = std::make_unique<SimplePanel>(m_appState.get(), popup);
-        connect(m_panel.get(), &SimplePanel::quitRequested, qApp, &QCoreApplication::quit);
+        const QPointer<AppDelegate> self(this);
+        PanelActions actions;
+        const auto capture = [self](void (CaptureManager::*flow)()) {
+            return [self, flow] {
+                if (!self)
+                    return;
+                if (CaptureManager *coordinator = self->m_appState->capture())
+                    (coordinator->*flow)();
+            };
+        };
+        actions.captureArea = capture(&CaptureManager::captureArea);
+        actions.captureWindow = capture(&CaptureManager::captureWindow);
+        actions.captureFullScreen = capture(&CaptureManager::captureFullScreen);
+        actions.openEditor = [self](const Snap &snap) {
+            if (self && self->m_openEditor)
+                self->m_openEditor(snap);
+        };
+        actions.checkForUpdates = [self] {
+            if (self)
+                self->checkForUpdates();
+        };
+        actions.quit = [] { QCoreApplication::quit(); };
+        // Only the Wayland backend can be refused screen capture; it brings
+        // the settings page to open.
+        m_panel = std::make_unique<PopoverView>(m_appState.get(), std::move(actions), m_trayIcon != nullptr);
+        m_panel->setKeepOpenWhile([self] {
+            // A selection started from the panel has the focus now.
+            return self && self->m_appState->capture() && self->m_appState->capture()->isSelecting();
+        });
     }
     return m_panel.get();
 }
 
 void AppDelegate::showPanel()
 {
-    SimplePanel *p = panel();
-    p->adjustSize();
-    if (p->windowType() == Qt::Popup) {
-        // Next to the tray icon, or near the pointer when the tray does not say where it is.
-        const QRect iconRect = m_trayIcon ? m_trayIcon->geometry() : QRect();
-        const QPoint anchor = iconRect.isValid() ? iconRect.bottomLeft() : QCursor::pos();
-        QScreen *screen = QGuiApplication::screenAt(anchor);
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
-        QRect target(anchor, p->size());
-        if (screen) {
-            const QRect area = screen->availableGeometry();
-            if (target.bottom() > area.bottom())
-                target.moveBottom(iconRect.isValid() ? iconRect.top() - 1 : area.bottom());
-            if (target.right() > area.right())
-                target.moveRight(area.right());
-            target.moveLeft(std::max(target.left(), area.left()));
-            target.moveTop(std::max(target.top(), area.top()));
-        }
-        p->move(target.topLeft());
-    }
-    p->show();
-    p->raise();
-    p->activateWindow();
+    panel()->open(m_trayIcon ? m_trayIcon->geometry() : QRect());
 }
 
 void AppDelegate::togglePanel()
@@ -99,6 +112,30 @@ void AppDelegate::togglePanel()
         m_panel->close();
     else
         showPanel();
+}
+
+void AppDelegate::checkForUpdates()
+{
+    if (!m_updater)
+        return;
+    if (!m_updateDialog) {
+        m_updateDialog = std::make_unique<UpdateDialog>();
+        connect(m_updateDialog.get(), &UpdateDialog::openPageRequested, this,
+            [](const QUrl &url) { QDesktopServices::openUrl(url); });
+    }
+    if (!m_updater->isChecking())
+        m_updateDialog->showChecking();
+    m_updateDialog->show();
+    m_updateDialog->raise();
+    m_updateDialog->activateWindow();
+    m_updater->checkForUpdates();
+}
+
+bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && m_trayIcon)
+        m_trayIcon->setIcon(menuBarIcon());
+    return QObject::eventFilter(watched, event);
 }
 
 void AppDelegate::runHotkeyAction(HotkeyManager::Action action)

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/command_line.h"
+#include "app/updater_controller.h"
 #include "shortcuts/hotkey_manager.h"
 
 #include <QObject>
@@ -13,7 +14,8 @@ class QSystemTrayIcon;
 
 namespace velkin {
 
-class SimplePanel;
+class PopoverView;
+class UpdateDialog;
 
 // Creates the application state at construction and, once the event loop
 // runs, the tray icon and the rest of the launch wiring.
@@ -31,6 +33,11 @@ public:
     // The system's global hot keys; set before start() (none set: no hot keys).
     void setHotkeyBackend(std::unique_ptr<HotkeyBackend> backend);
 
+    // How a recent snap's editor opens; set before start().
+    void setEditorOpener(std::function<void(const Snap &)> opener) { m_openEditor = std::move(opener); }
+    // Where the update check looks; set before start().
+    void setUpdaterSettings(UpdaterController::Settings settings) { m_updaterSettings = std::move(settings); }
+
     // The launch wiring; runs once, after the event loop has started.
     void start();
 
@@ -40,17 +47,28 @@ public:
 
     void showPanel();
     void togglePanel();
+    void checkForUpdates();
+
+    PopoverView *panelWindow() const { return m_panel.get(); }
+    UpdaterController *updater() const { return m_updater.get(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    SimplePanel *panel();
+    PopoverView *panel();
     void runHotkeyAction(HotkeyManager::Action action);
 
     std::unique_ptr<AppState> m_appState;
     std::unique_ptr<HotkeyBackend> m_hotkeyBackend; // outlives m_hotkeys
     std::unique_ptr<HotkeyManager> m_hotkeys;
     QSystemTrayIcon *m_trayIcon = nullptr;
-    // A top-level window has no parent to own it; goes before the state it shows.
-    std::unique_ptr<SimplePanel> m_panel;
+    // Top-level windows have no parent to own them; they go before the state they show.
+    std::function<void(const Snap &)> m_openEditor;
+    UpdaterController::Settings m_updaterSettings;
+    std::unique_ptr<UpdaterController> m_updater;
+    std::unique_ptr<PopoverView> m_panel;
+    std::unique_ptr<UpdateDialog> m_updateDialog;
     bool m_started = false;
 };
 

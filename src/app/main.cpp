@@ -176,6 +176,12 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
     QObject::connect(store, &SnapStore::recognizedTextApplied, store,
         [&editors](const QString &text, const QUuid &snapId) { editors.updateRecognizedText(text, snapId); });
 
+    delegate.setEditorOpener(
+        [&editors, &delegate](const Snap &snap) { editors.open(snap, delegate.appState()->store()); });
+    UpdaterController::Settings updates;
+    updates.feedUrl = QUrl(QStringLiteral(VELKIN_UPDATE_FEED_URL));
+    updates.currentVersion = QCoreApplication::applicationVersion();
+    delegate.setUpdaterSettings(updates);
     delegate.setHotkeyBackend(std::move(platform.hotkeys));
 
     InstanceServer server([&delegate](const QString &message) {

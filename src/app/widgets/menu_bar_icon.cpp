@@ -1,5 +1,8 @@
 #include "app/widgets/menu_bar_icon.h"
 
+#include "support/symbol_icons.h"
+#include "support/palette.h"
+
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
@@ -30,11 +33,26 @@ QIcon loadMenuBarIcon(const QString &pngPath, const QString &symbolPath)
     return QIcon(empty);
 }
 
+QIcon menuBarIconShape()
+{
+    static const QIcon icon = loadMenuBarIcon(
+        QStringLiteral(":/icons/MenuBarIcon.png"), symbols::resourcePath(QStringLiteral("camera.viewfinder")));
+    return icon;
+}
+
+QIcon templateIcon(const QIcon &shape, const QColor &ink)
+{
+    QIcon icon;
+    for (const int side : {iconSide, 2 * iconSide}) {
+        const QImage image = shape.pixmap(QSize(side, side), 1.0).toImage();
+        icon.addPixmap(QPixmap::fromImage(symbols::tinted(image, ink)));
+    }
+    return icon;
+}
+
 QIcon menuBarIcon()
 {
-    static const QIcon icon
-        = loadMenuBarIcon(QStringLiteral(":/icons/MenuBarIcon.png"), QStringLiteral(":/icons/camera.viewfinder.svg"));
-    return icon;
+    return templateIcon(menuBarIconShape(), palette::adaptiveInk());
 }
 
 } // namespace velkin

@@ -1,0 +1,83 @@
+#include "app/panel_placement.h"
+
+#include <algorithm>
+
+namespace velkin {
+
+namespace {
+
+// Space between the icon (or the screen corner) and the panel.
+constexpr int gap = 4;
+
+const ScreenArea *screenContaining(const QPoint &point, const QList<ScreenArea> &screens)
+{
+    for (const ScreenArea &screen : screens) {
+        if (screen.geometry.contains(point))
+            return &screen;
+    }
+    return nullptr;
+}
+
+// The screen the icon overlaps most (an icon may straddle two).
+const ScreenArea *screenOfIcon(const QRect &icon, const QList<ScreenArea> &screens)
+{
+    const ScreenArea *best = nullptr;
+    qint64 bestArea = 0;
+    for (const ScreenArea &screen : screens) {
+        const QRect common = screen.geometry.intersected(icon);
+        const qint64 area = qint64(common.width()) * common.height();
+        if (area > bestArea) {
+            best = &screen;
+            bestArea = area;
+        }
+    }
+    return best;
+}
+
+int clampInto(int position, int length, int start, int available)
+{
+    // Too large: keep the start visible.
+    if (length >= available)
+        return start;
+    return std::clamp(position, start, start + available - length);
+}
+
+} // namespace
+
+QPoint panelPosition(
+    const QSize &size, const QRect &iconGeometry, const QPoint &pointer, const QList<ScreenArea> &screens)
+{
+    const bool haveIcon = iconGeometry.isValid() && !iconGeometry.isEmpty();
+    const ScreenArea *screen = haveIcon ? screenOfIcon(iconGeometry, screens) : nullptr;
+    if (!screen)
+        screen = screenContaining(pointer, screens);
+    if (!screen && !screens.isEmpty())
+        screen = &screens.first();
+    if (!screen)
+        return haveIcon ? iconGeometry.bottomLeft() : pointer;
+
+    const QRect area = screen->available.isValid() ? screen->available : screen->geometry;
+    const QPoint centre = area.center();
+    QPoint position;
+    if (haveIcon) {
+        const QPoint icon = iconGeometry.center();
+        const bool sideTray = icon.x() < area.left() || icon.x() > area.right();
+        if (sideTray) {
+            // A vertical tray at the left or right edge: open beside it.
+            position.setX(
+                icon.x() < centre.x() ? iconGeometry.right() + 1 + gap : iconGeometry.left() - gap - size.width());
+            position.setY(icon.y() < centre.y() ? iconGeometry.top() : iconGeometry.bottom() + 1 - size.height());
+        } else {
+            position.setY(
+                icon.y() < centre.y() ? iconGeometry.bottom() + 1 + gap : iconGeometry.top() - gap - size.height());
+            position.setX(icon.x() < centre.x() ? iconGeometry.left() : iconGeometry.right() + 1 - size.width());
+        }
+    } else {
+        position.setX(pointer.x() < centre.x() ? area.left() + gap : area.right() + 1 - gap - size.width());
+        position.setY(pointer.y() < centre.y() ? area.top() + gap : area.bottom() + 1 - gap - size.height());
+    }
+    return QPoint(clampInto(position.x(), size.width(), area.left(), area.width()),
+        clampInto(position.y(), size.height(), area.top(), area.height()));
+}
+
+} // namespace velkin

@@ -1,0 +1,307 @@
+#include "app/widgets/main_view.h"
+
+#include "app/app_state.h"
+#include "app/widgets/capture_button.h"
+#include "app/widgets/panel_style.h"
+#include "app/widgets/permission_notice.h"
+#include "app/widgets/shortcuts_section.h"
+#include "app/widgets/snap_thumbnail.h"
+#include "support/palette.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velkin {
+
+namespace {
+
+using panelstyle::TextStyle;
+
+// The teal dot at the end of the header.
+class AccentDot : public QWidget
+{
+public:
+    explicit AccentDot(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(8, 8);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette::tealAccent());
+        painter.drawEllipse(QRectF(rect()));
+    }
+};
+
+class Divider : public QWidget
+{
+public:
+    explicit Divider(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), panelstyle::withOpacity(panelstyle::primary(palette()), 0.14));
+    }
+};
+
+QToolButton *linkButton(const QString &text, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setText(text);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
+    panelstyle::setFont(button, TextStyle::caption);
+    return button;
+}
+
+// A child of the stack that keeps the panel's inset on both sides.
+QWidget *padded(QWidget *parent, QLayout *content, int sides = MainView::inset)
+{
+    auto *row = new QWidget(parent);
+    content->setContentsMargins(sides, 0, sides, 0);
+    row->setLayout(content);
+    return row;
+}
+
+QWidget *padded(QWidget *parent, QWidget *child)
+{
+    auto *layout = new QHBoxLayout;
+    layout->addWidget(child);
+    return padded(parent, layout);
+}
+
+void run(const std::function<void()> &action)
+{
+    if (action)
+        action();
+}
+
+} // namespace
+
+MainView::MainView(AppState *appState, PanelActions actions, KeyMonitorSource *keys, QWidget *parent)
+    : QWidget(parent)
+    , m_appState(appState)
+    , m_actions(std::move(actions))
+{
+    setFixedWidth(panelWidth);
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, inset, 0, inset);
+    stack->setSpacing(12);
+
+    // 1. Header.
+    auto *header = new QHBoxLayout;
+    m_title = new QLabel(QStringLiteral("Velkin Snap"), this);
+    panelstyle::setFont(m_title, TextStyle::headline);
+    header->addWidget(m_title);
+    header->addStretch(1);
+    header->addWidget(new AccentDot(this));
+    stack->addWidget(padded(this, header));
+
+    // 2. Capture buttons.
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    const struct
+    {
+        const char *title;
+        const char *symbol;
+        std::function<void()> PanelActions::*action;
+    } captureButtons[] = {
+        {"Area", "rectangle.dashed", &PanelActions::captureArea},
+        {"Window", "macwindow", &PanelActions::captureWindow},
+        {"Screen", "display", &PanelActions::captureFullScreen},
+    };
+    for (const auto &entry : captureButtons) {
+        auto *button = new CaptureButton(QString::fromUtf8(entry.symbol), QString::fromUtf8(entry.title), this);
+        const auto action = entry.action;
+        connect(button, &QAbstractButton::clicked, this, [this, action] { run(m_actions.*action); });
+        buttons->addWidget(button, 1);
+        m_captureButtons.append(button);
+    }
+    stack->addWidget(padded(this, buttons));
+
+    // 3. Permission notice.
+    m_notice = new PermissionNotice(this);
+    connect(m_notice, &QAbstractButton::clicked, this, [this] { run(m_actions.openPermissionSettings); });
+    m_notice->setVisible(false);
+    m_notice->setObjectName(QStringLiteral("permissionNotice"));
+    auto *noticeRow = padded(this, m_notice);
+    stack->addWidget(noticeRow);
+
+    // 4.
+    stack->addWidget(padded(this, new Divider(this)));
+
+    // 5. Recent snaps, or how to take the first. The five columns need more
+    // than the inset leaves, so the grid reaches evenly into both insets.
+    m_recentTitle = new QLabel(QStringLiteral("Recent snaps"), this);
+    panelstyle::setFont(m_recentTitle, TextStyle::caption);
+    stack->addWidget(padded(this, m_recentTitle));
+    m_grid = new QWidget(this);
+    m_gridLayout = new QGridLayout(m_grid);
+    const int gridWidth = columns * SnapThumbnail::frameSize.width() + (columns - 1) * columnSpacing;
+    const int gridInset = (panelWidth - gridWidth) / 2;
+    m_gridLayout->setContentsMargins(gridInset, 0, gridInset, 0);
+    m_gridLayout->setHorizontalSpacing(columnSpacing);
+    m_gridLayout->setVerticalSpacing(rowSpacing);
+    m_gridLayout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    for (int column = 0; column < columns; ++column)
+        m_gridLayout->setColumnMinimumWidth(column, SnapThumbnail::frameSize.width());
+    stack->addWidget(m_grid);
+    m_emptyState = new QLabel(this);
+    m_emptyState->setWordWrap(true);
+    panelstyle::setFont(m_emptyState, TextStyle::callout);
+    stack->addWidget(padded(this, m_emptyState));
+
+    // 6.
+    stack->addWidget(padded(this, new Divider(this)));
+
+    // 7. Keep originals.
+    m_keepOriginals = new QCheckBox(QStringLiteral("Keep originals on disk"), this);
+    panelstyle::setFont(m_keepOriginals, TextStyle::callout);
+    SnapStore *store = m_appState->store();
+    m_keepOriginals->setChecked(store->keepOriginals());
+    connect(m_keepOriginals, &QCheckBox::toggled, store, &SnapStore::setKeepOriginals);
+    connect(store, &SnapStore::keepOriginalsChanged, m_keepOriginals, &QCheckBox::setChecked);
+    stack->addWidget(padded(this, m_keepOriginals));
+
+    // 8. Shortcuts.
+    m_shortcuts = new ShortcutsSection(m_appState->shortcuts(), keys, this);
+    connect(m_shortcuts, &ShortcutsSection::expandedChanged, this, &MainView::contentChanged);
+    stack->addWidget(padded(this, m_shortcuts));
+
+    // 9.
+    stack->addWidget(padded(this, new Divider(this)));
+
+    // 10. Footer.
+    auto *footer = new QHBoxLayout;
+    m_updates = linkButton(QStringLiteral("Check for updates"), this);
+    connect(m_updates, &QToolButton::clicked, this, [this] { run(m_actions.checkForUpdates); });
+    footer->addWidget(m_updates);
+    footer->addStretch(1);
+    m_quit = linkButton(QStringLiteral("Quit Velkin Snap"), this);
+    connect(m_quit, &QToolButton::clicked, this, [this] { run(m_actions.quit); });
+    footer->addWidget(m_quit);
+    stack->addWidget(padded(this, footer));
+
+    // 11. Version.
+    m_version = new QLabel(versionText(QCoreApplication::applicationVersion()), this);
+    panelstyle::setFont(m_version, TextStyle::caption2);
+    stack->addWidget(padded(this, m_version));
+
+    connect(m_appState->shortcuts(), &ShortcutStore::shortcutsChanged, this, &MainView::refreshShortcuts);
+    connect(store, &SnapStore::snapsChanged, this, &MainView::refreshSnaps);
+    connect(m_appState, &AppState::screenPermissionDeniedChanged, this, &MainView::refreshPermission);
+
+    applyColors();
+    refreshShortcuts();
+    refreshSnaps();
+    refreshPermission();
+}
+
+QString MainView::emptyStateText(const QString &areaShortcut)
+{
+    return QStringLiteral("No snaps yet — press ") + areaShortcut + QStringLiteral(" to capture an area.");
+}
+
+QString MainView::versionText(const QString &version)
+{
+    return QStringLiteral("Velkin Snap ") + (version.isEmpty() ? QStringLiteral("0.0.0") : version);
+}
+
+QList<SnapThumbnail *> MainView::thumbnails() const
+{
+    QList<SnapThumbnail *> result;
+    for (int i = 0; i < m_gridLayout->count(); ++i) {
+        if (auto *thumbnail = qobject_cast<SnapThumbnail *>(m_gridLayout->itemAt(i)->widget()))
+            result.append(thumbnail);
+    }
+    return result;
+}
+
+void MainView::resetViewState()
+{
+    m_shortcuts->setExpanded(false);
+}
+
+void MainView::refreshShortcuts()
+{
+    const ShortcutStore *shortcuts = m_appState->shortcuts();
+    const ShortcutStore::Action actions[]
+        = {ShortcutStore::Action::area, ShortcutStore::Action::window, ShortcutStore::Action::fullScreen};
+    for (int i = 0; i < m_captureButtons.size(); ++i)
+        m_captureButtons[i]->setShortcut(ShortcutStore::displayLabel(shortcuts->currentShortcut(actions[i])));
+    m_emptyState->setText(
+        emptyStateText(ShortcutStore::displayLabel(shortcuts->currentShortcut(ShortcutStore::Action::area))));
+    Q_EMIT contentChanged();
+}
+
+void MainView::refreshSnaps()
+{
+    while (QLayoutItem *item = m_gridLayout->takeAt(0)) {
+        // Deleted later: a thumbnail may be the one whose click got us here.
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    const QList<Snap> &snaps = m_appState->store()->snaps();
+    for (int i = 0; i < snaps.size(); ++i) {
+        auto *thumbnail = new SnapThumbnail(snaps[i], m_grid);
+        connect(thumbnail, &QAbstractButton::clicked, this, [this, thumbnail] {
+            if (m_actions.openEditor)
+                m_actions.openEditor(thumbnail->snap());
+        });
+        m_gridLayout->addWidget(thumbnail, i / columns, i % columns);
+    }
+    const bool empty = snaps.isEmpty();
+    m_recentTitle->parentWidget()->setVisible(!empty);
+    m_grid->setVisible(!empty);
+    m_emptyState->parentWidget()->setVisible(empty);
+    Q_EMIT contentChanged();
+}
+
+void MainView::refreshPermission()
+{
+    m_notice->parentWidget()->setVisible(m_appState->screenPermissionDenied());
+    m_notice->setVisible(m_appState->screenPermissionDenied());
+    Q_EMIT contentChanged();
+}
+
+void MainView::applyColors()
+{
+    panelstyle::setTextColor(m_title, palette::adaptiveInk());
+    const QPalette base = QWidget::palette();
+    panelstyle::setTextColor(m_recentTitle, panelstyle::secondary(base));
+    panelstyle::setTextColor(m_emptyState, panelstyle::secondary(base));
+    panelstyle::setTextColor(m_updates, palette::tealAccent());
+    panelstyle::setTextColor(m_quit, panelstyle::secondary(base));
+    panelstyle::setTextColor(m_version, panelstyle::tertiary(base));
+}
+
+void MainView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        applyColors();
+    QWidget::changeEvent(event);
+}
+
+} // namespace velkin

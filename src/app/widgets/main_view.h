@@ -1,0 +1,88 @@
+#pragma once
+
+#include "app/widgets/panel_actions.h"
+
+#include <QList>
+#include <QWidget>
+
+class QCheckBox;
+class QGridLayout;
+class QLabel;
+class QToolButton;
+
+namespace velkin {
+
+class AppState;
+class CaptureButton;
+class KeyMonitorSource;
+class PermissionNotice;
+class ShortcutsSection;
+class SnapThumbnail;
+
+// The content of the tray panel, top to bottom: header, capture buttons, the
+// permission notice, the recent snaps (or how to take the first), "Keep
+// originals on disk", the shortcuts, the footer and the version. Everything
+// shown is read from the application's state and follows its changes.
+class MainView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int panelWidth = 320;
+    static constexpr int inset = 16;
+    static constexpr int columns = 5;
+    static constexpr int columnSpacing = 8;
+    static constexpr int rowSpacing = 8;
+
+    MainView(AppState *appState, PanelActions actions, KeyMonitorSource *keys, QWidget *parent = nullptr);
+
+    // "No snaps yet — press ⌥⇧4 to capture an area." for the given label.
+    static QString emptyStateText(const QString &areaShortcut);
+    // "Velkin Snap 1.2.3"; "Velkin Snap 0.0.0" when the version is empty.
+    static QString versionText(const QString &version);
+
+    const QList<CaptureButton *> &captureButtons() const { return m_captureButtons; }
+    QList<SnapThumbnail *> thumbnails() const;
+    QLabel *emptyState() const { return m_emptyState; }
+    QLabel *recentTitle() const { return m_recentTitle; }
+    QWidget *grid() const { return m_grid; }
+    PermissionNotice *notice() const { return m_notice; }
+    QCheckBox *keepOriginals() const { return m_keepOriginals; }
+    ShortcutsSection *shortcutsSection() const { return m_shortcuts; }
+    QToolButton *updatesButton() const { return m_updates; }
+    QToolButton *quitButton() const { return m_quit; }
+    QLabel *versionLabel() const { return m_version; }
+
+    // Back to how a newly built panel looks: the shortcuts collapsed.
+    void resetViewState();
+
+Q_SIGNALS:
+    // The content's height may have changed.
+    void contentChanged();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void refreshShortcuts();
+    void refreshSnaps();
+    void refreshPermission();
+    void applyColors();
+
+    AppState *m_appState;
+    PanelActions m_actions;
+    QLabel *m_title = nullptr;
+    QList<CaptureButton *> m_captureButtons;
+    PermissionNotice *m_notice = nullptr;
+    QLabel *m_recentTitle = nullptr;
+    QWidget *m_grid = nullptr;
+    QGridLayout *m_gridLayout = nullptr;
+    QLabel *m_emptyState = nullptr;
+    QCheckBox *m_keepOriginals = nullptr;
+    ShortcutsSection *m_shortcuts = nullptr;
+    QToolButton *m_updates = nullptr;
+    QToolButton *m_quit = nullptr;
+    QLabel *m_version = nullptr;
+};
+
+} // namespace velkin

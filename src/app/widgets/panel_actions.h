@@ -1,0 +1,23 @@
+#pragma once
+
+#include "library/snap.h"
+
+#include <functional>
+
+namespace velkin {
+
+// What the panel's buttons do, given by the one that shows the panel. An
+// unset action does nothing.
+struct PanelActions
+{
+    std::function<void()> captureArea;
+    std::function<void()> captureWindow;
+    std::function<void()> captureFullScreen;
+    // The snap's editor: opened, or brought to the front when open.
+    std::function<void(const Snap &)> openEditor;
+    std::function<void()> openPermissionSettings;
+    std::function<void()> checkForUpdates;
+    std::function<void()> quit;
+};
+
+} // namespace velkin

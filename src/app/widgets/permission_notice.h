@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QAbstractButton>
+
+namespace velkin {
+
+// The orange notice shown while screen capture is not allowed; a click opens
+// the system's settings for it.
+class PermissionNotice : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    static QString message();
+
+    explicit PermissionNotice(QWidget *parent = nullptr);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QRect textRect(int width) const;
+};
+
+} // namespace velkin

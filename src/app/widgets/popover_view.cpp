@@ -1,0 +1,85 @@
+#include "app/widgets/popover_view.h"
+
+#include "app/app_state.h"
+#include "app/panel_placement.h"
+#include "app/widgets/main_view.h"
+#include "support/palette.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace velkin {
+
+PopoverView::PopoverView(AppState *appState, PanelActions actions, bool trayPopover, QWidget *parent)
+    : QWidget(parent, trayPopover ? Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint : Qt::Window)
+    , m_appState(appState)
+    , m_trayPopover(trayPopover)
+    , m_keys(this)
+{
+    setWindowTitle(QStringLiteral("Velkin Snap"));
+    setObjectName(QStringLiteral("velkinPanel"));
+    // The accent of everything inside.
+    QPalette tinted = palette();
+    tinted.setColor(QPalette::Highlight, palette::tealAccent());
+    tinted.setColor(QPalette::Link, palette::tealAccent());
+    setPalette(tinted);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_mainView = new MainView(appState, std::move(actions), &m_keys, this);
+    layout->addWidget(m_mainView);
+    connect(m_mainView, &MainView::contentChanged, this, &PopoverView::fit, Qt::QueuedConnection);
+    fit();
+}
+
+void PopoverView::open(const QRect &iconGeometry)
+{
+    m_iconGeometry = iconGeometry;
+    m_mainView->resetViewState();
+    fit();
+    show();
+    raise();
+    activateWindow();
+}
+
+void PopoverView::fit()
+{
+    layout()->activate();
+    const int width = MainView::panelWidth;
+    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
+    setFixedSize(width, height);
+    if (!m_trayPopover)
+        return;
+    QList<ScreenArea> screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens.append({screen->geometry(), screen->availableGeometry()});
+    move(panelPosition(size(), m_iconGeometry, QCursor::pos(), screens));
+}
+
+bool PopoverView::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowDeactivate && m_trayPopover && isVisible()
+        && !(m_keepOpenWhile && m_keepOpenWhile()))
+        close();
+    return QWidget::event(event);
+}
+
+void PopoverView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PopoverView::showEvent(QShowEvent *event)
+{
+    m_appState->refreshScreenPermission();
+    QWidget::showEvent(event);
+}
+
+} // namespace velkin

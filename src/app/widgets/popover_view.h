@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/widgets/application_key_monitor.h"
+#include "app/widgets/panel_actions.h"
+
+#include <QRect>
+#include <QWidget>
+
+#include <functional>
+
+namespace velkin {
+
+class AppState;
+class MainView;
+
+// The tray panel's window. As a tray popover it is frameless, opens next to
+// the tray icon and closes on Esc or when another program takes the focus;
+// without a tray it is an ordinary window.
+class PopoverView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    PopoverView(AppState *appState, PanelActions actions, bool trayPopover, QWidget *parent = nullptr);
+
+    MainView *mainView() const { return m_mainView; }
+    bool isTrayPopover() const { return m_trayPopover; }
+
+    // While this says so, losing the focus does not close the panel (a
+    // capture started from it has put its own window in front).
+    void setKeepOpenWhile(std::function<bool()> condition) { m_keepOpenWhile = std::move(condition); }
+
+    // Shows the panel as it looks when newly built, next to `iconGeometry`
+    // (global; an invalid rectangle when the tray does not say where the icon
+    // is) and gives it the focus.
+    void open(const QRect &iconGeometry);
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void fit();
+
+    AppState *m_appState;
+    bool m_trayPopover;
+    ApplicationKeyMonitor m_keys;
+    MainView *m_mainView;
+    QRect m_iconGeometry;
+    std::function<bool()> m_keepOpenWhile;
+};
+
+} // namespace velkin

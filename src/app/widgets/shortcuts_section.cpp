@@ -1,0 +1,72 @@
+#include "app/widgets/shortcuts_section.h"
+
+#include "app/widgets/panel_style.h"
+#include "app/widgets/shortcut_recorder_row.h"
+#include "shortcuts/shortcut_store.h"
+
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velkin {
+
+ShortcutsSection::ShortcutsSection(ShortcutStore *shortcuts, KeyMonitorSource *keys, QWidget *parent)
+    : QWidget(parent)
+    , m_disclosure(new QToolButton(this))
+    , m_content(new QWidget(this))
+    , m_reset(new QToolButton(m_content))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_disclosure->setText(QStringLiteral("Shortcuts"));
+    m_disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_disclosure->setAutoRaise(true);
+    m_disclosure->setCheckable(true);
+    m_disclosure->setCursor(Qt::PointingHandCursor);
+    m_disclosure->setIconSize(QSize(8, 8));
+    m_disclosure->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
+    panelstyle::setFont(m_disclosure, panelstyle::TextStyle::caption, QFont::Medium);
+    panelstyle::setTextColor(m_disclosure, panelstyle::secondary(palette()));
+    connect(m_disclosure, &QToolButton::toggled, this, &ShortcutsSection::setExpanded);
+    layout->addWidget(m_disclosure, 0, Qt::AlignLeft);
+
+    auto *content = new QVBoxLayout(m_content);
+    content->setContentsMargins(0, 6, 0, 0);
+    content->setSpacing(6);
+    const std::pair<const char *, ShortcutRecorder::Action> rows[] = {
+        {"Area", ShortcutRecorder::Action::area},
+        {"Window", ShortcutRecorder::Action::window},
+        {"Full screen", ShortcutRecorder::Action::fullScreen},
+    };
+    for (const auto &[title, action] : rows) {
+        auto *row = new ShortcutRecorderRow(QString::fromUtf8(title), action, shortcuts, keys, m_content);
+        m_rows.append(row);
+        content->addWidget(row);
+    }
+    m_reset->setText(QStringLiteral("Reset to defaults"));
+    m_reset->setAutoRaise(true);
+    m_reset->setCursor(Qt::PointingHandCursor);
+    m_reset->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
+    panelstyle::setFont(m_reset, panelstyle::TextStyle::caption);
+    panelstyle::setTextColor(m_reset, panelstyle::secondary(palette()));
+    connect(m_reset, &QToolButton::clicked, shortcuts, &ShortcutStore::resetToDefaults);
+    content->addWidget(m_reset, 0, Qt::AlignLeft);
+    layout->addWidget(m_content);
+
+    m_content->setVisible(false);
+    m_disclosure->setArrowType(Qt::RightArrow);
+}
+
+void ShortcutsSection::setExpanded(bool expanded)
+{
+    if (m_expanded == expanded)
+        return;
+    m_expanded = expanded;
+    m_disclosure->setChecked(expanded);
+    m_disclosure->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
+    m_content->setVisible(expanded);
+    Q_EMIT expandedChanged(expanded);
+}
+
+} // namespace velkin

@@ -1,0 +1,142 @@
+#include "shortcuts/shortcut_recorder.h"
+
+#include "platform/key_codes.h"
+#include "shortcuts/shortcut_store.h"
+
+#include <QKeyEvent>
+#include <QPointer>
+
+namespace velkin {
+
+std::optional<KeyPress> KeyPress::fromEvent(const QKeyEvent &event)
+{
+    switch (event.key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+        return std::nullopt;
+    default:
+        break;
+    }
+    const std::optional<quint32> keyCode = keyCodeForEvent(event);
+    if (!keyCode)
+        return std::nullopt;
+    return KeyPress {*keyCode, event.modifiers(), ShortcutStore::keyLabelForEvent(event)};
+}
+
+ShortcutRecorder::ShortcutRecorder(Action action, ShortcutStore *shortcuts, KeyMonitorSource *keys, QObject *parent)
+    : QObject(parent)
+    , m_action(action)
+    , m_shortcuts(shortcuts)
+    , m_keys(keys)
+{
+}
+
+ShortcutRecorder::~ShortcutRecorder()
+{
+    // The hot keys must not stay suspended because a row went away mid-recording.
+    m_monitor.reset();
+    if (m_recording) {
+        m_recording = false;
+        suspendHotkeys(false);
+    }
+}
+
+void ShortcutRecorder::toggle()
+{
+    if (m_recording)
+        stopRecording();
+    else
+        startRecording();
+}
+
+void ShortcutRecorder::startRecording()
+{
+    m_errorText.reset();
+    m_recording = true;
+    suspendHotkeys(true);
+    const QPointer<ShortcutRecorder> self(this);
+    m_monitor = m_keys ? m_keys->install([self](const KeyPress &key) {
+        if (self)
+            self->handleKeyDown(key);
+    })
+                       : nullptr;
+    Q_EMIT changed();
+}
+
+void ShortcutRecorder::stopRecording()
+{
+    m_monitor.reset();
+    if (m_recording) {
+        m_recording = false;
+        suspendHotkeys(false);
+    }
+    Q_EMIT changed();
+}
+
+void ShortcutRecorder::handleKeyDown(const KeyPress &key)
+{
+    if (!m_recording)
+        return;
+    if (key.keyCode == escapeKeyCode) {
+        stopRecording();
+        return;
+    }
+    const quint32 mask = carbonModifiers(key.modifiers);
+    if (!(mask & (CarbonModifier::command | CarbonModifier::option | CarbonModifier::control))) {
+        m_errorText = QStringLiteral("Include ⌘, ⌥ or ⌃ in the shortcut.");
+        Q_EMIT changed();
+        return;
+    }
+    if (const auto other = m_shortcuts->conflictingAction(key.keyCode, mask, m_action)) {
+        m_errorText = QStringLiteral("Already used by ") + actionTitle(*other) + QLatin1Char('.');
+        Q_EMIT changed();
+        return;
+    }
+    m_shortcuts->setShortcut(m_action, Shortcut {key.keyCode, mask, key.keyLabel});
+    stopRecording();
+}
+
+quint32 ShortcutRecorder::carbonModifiers(Qt::KeyboardModifiers modifiers)
+{
+    quint32 mask = 0;
+    if (modifiers & Qt::MetaModifier)
+        mask |= CarbonModifier::command;
+    if (modifiers & Qt::AltModifier)
+        mask |= CarbonModifier::option;
+    if (modifiers & Qt::ControlModifier)
+        mask |= CarbonModifier::control;
+    if (modifiers & Qt::ShiftModifier)
+        mask |= CarbonModifier::shift;
+    return mask;
+}
+
+QString ShortcutRecorder::actionTitle(Action action)
+{
+    switch (action) {
+    case Action::fullScreen:
+        return QStringLiteral("Full screen");
+    case Action::area:
+        return QStringLiteral("Area");
+    case Action::window:
+        return QStringLiteral("Window");
+    }
+    return {};
+}
+
+void ShortcutRecorder::suspendHotkeys(bool suspend)
+{
+    if (m_shortcuts)
+        m_shortcuts->suspendHotkeys(suspend);
+}
+
+} // namespace velkin
