@@ -61,7 +61,11 @@ QPoint panelPosition(
     QPoint position;
     if (haveIcon) {
         const QPoint icon = iconGeometry.center();
-        const bool sideTray = icon.x() < area.left() || icon.x() > area.right();
+        // A bar's icon lies outside the available area across the bar: below
+        // or above it for a horizontal bar, beside it for a vertical one.
+        const bool outsideAcross = icon.x() < area.left() || icon.x() > area.right();
+        const bool outsideAlong = icon.y() < area.top() || icon.y() > area.bottom();
+        const bool sideTray = outsideAcross && !outsideAlong;
         if (sideTray) {
             // A vertical tray at the left or right edge: open beside it.
             position.setX(

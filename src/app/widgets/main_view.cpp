@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/widgets/capture_button.h"
+#include "app/widgets/link_button.h"
 #include "app/widgets/panel_style.h"
 #include "app/widgets/permission_notice.h"
 #include "app/widgets/shortcuts_section.h"
@@ -14,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace velkin {
@@ -62,13 +62,9 @@ protected:
     }
 };
 
-QToolButton *linkButton(const QString &text, QWidget *parent)
+LinkButton *linkButton(const QString &text, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
-    button->setText(text);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
+    auto *button = new LinkButton(text, QColor(), parent);
     panelstyle::setFont(button, TextStyle::caption);
     return button;
 }
@@ -193,11 +189,11 @@ MainView::MainView(AppState *appState, PanelActions actions, KeyMonitorSource *k
     // 10. Footer.
     auto *footer = new QHBoxLayout;
     m_updates = linkButton(QStringLiteral("Check for updates"), this);
-    connect(m_updates, &QToolButton::clicked, this, [this] { run(m_actions.checkForUpdates); });
+    connect(m_updates, &QAbstractButton::clicked, this, [this] { run(m_actions.checkForUpdates); });
     footer->addWidget(m_updates);
     footer->addStretch(1);
     m_quit = linkButton(QStringLiteral("Quit Velkin Snap"), this);
-    connect(m_quit, &QToolButton::clicked, this, [this] { run(m_actions.quit); });
+    connect(m_quit, &QAbstractButton::clicked, this, [this] { run(m_actions.quit); });
     footer->addWidget(m_quit);
     stack->addWidget(padded(this, footer));
 
@@ -292,8 +288,8 @@ void MainView::applyColors()
     const QPalette base = QWidget::palette();
     panelstyle::setTextColor(m_recentTitle, panelstyle::secondary(base));
     panelstyle::setTextColor(m_emptyState, panelstyle::secondary(base));
-    panelstyle::setTextColor(m_updates, palette::tealAccent());
-    panelstyle::setTextColor(m_quit, panelstyle::secondary(base));
+    m_updates->setColor(palette::tealAccent());
+    m_quit->setColor(panelstyle::secondary(base));
     panelstyle::setTextColor(m_version, panelstyle::tertiary(base));
 }
 

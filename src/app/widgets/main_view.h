@@ -8,13 +8,13 @@
 class QCheckBox;
 class QGridLayout;
 class QLabel;
-class QToolButton;
 
 namespace velkin {
 
 class AppState;
 class CaptureButton;
 class KeyMonitorSource;
+class LinkButton;
 class PermissionNotice;
 class ShortcutsSection;
 class SnapThumbnail;
@@ -49,8 +49,8 @@ public:
     PermissionNotice *notice() const { return m_notice; }
     QCheckBox *keepOriginals() const { return m_keepOriginals; }
     ShortcutsSection *shortcutsSection() const { return m_shortcuts; }
-    QToolButton *updatesButton() const { return m_updates; }
-    QToolButton *quitButton() const { return m_quit; }
+    LinkButton *updatesButton() const { return m_updates; }
+    LinkButton *quitButton() const { return m_quit; }
     QLabel *versionLabel() const { return m_version; }
 
     // Back to how a newly built panel looks: the shortcuts collapsed.
@@ -80,8 +80,8 @@ private:
     QLabel *m_emptyState = nullptr;
     QCheckBox *m_keepOriginals = nullptr;
     ShortcutsSection *m_shortcuts = nullptr;
-    QToolButton *m_updates = nullptr;
-    QToolButton *m_quit = nullptr;
+    LinkButton *m_updates = nullptr;
+    LinkButton *m_quit = nullptr;
     QLabel *m_version = nullptr;
 };
 

@@ -19,6 +19,7 @@ PopoverView::PopoverView(AppState *appState, PanelActions actions, bool trayPopo
     , m_trayPopover(trayPopover)
     , m_keys(this)
 {
+    setFocusPolicy(Qt::StrongFocus);
     setWindowTitle(QStringLiteral("Velkin Snap"));
     setObjectName(QStringLiteral("velkinPanel"));
     // The accent of everything inside.
@@ -43,6 +44,8 @@ void PopoverView::open(const QRect &iconGeometry)
     show();
     raise();
     activateWindow();
+    // The panel itself holds the focus, so that no button shows a focus ring.
+    setFocus(Qt::PopupFocusReason);
 }
 
 void PopoverView::fit()

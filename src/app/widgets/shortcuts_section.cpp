@@ -1,5 +1,6 @@
 #include "app/widgets/shortcuts_section.h"
 
+#include "app/widgets/link_button.h"
 #include "app/widgets/panel_style.h"
 #include "app/widgets/shortcut_recorder_row.h"
 #include "shortcuts/shortcut_store.h"
@@ -13,7 +14,7 @@ ShortcutsSection::ShortcutsSection(ShortcutStore *shortcuts, KeyMonitorSource *k
     : QWidget(parent)
     , m_disclosure(new QToolButton(this))
     , m_content(new QWidget(this))
-    , m_reset(new QToolButton(m_content))
+    , m_reset(new LinkButton(QStringLiteral("Reset to defaults"), QColor(), m_content))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -44,13 +45,9 @@ ShortcutsSection::ShortcutsSection(ShortcutStore *shortcuts, KeyMonitorSource *k
         m_rows.append(row);
         content->addWidget(row);
     }
-    m_reset->setText(QStringLiteral("Reset to defaults"));
-    m_reset->setAutoRaise(true);
-    m_reset->setCursor(Qt::PointingHandCursor);
-    m_reset->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
     panelstyle::setFont(m_reset, panelstyle::TextStyle::caption);
-    panelstyle::setTextColor(m_reset, panelstyle::secondary(palette()));
-    connect(m_reset, &QToolButton::clicked, shortcuts, &ShortcutStore::resetToDefaults);
+    m_reset->setColor(panelstyle::secondary(palette()));
+    connect(m_reset, &QAbstractButton::clicked, shortcuts, &ShortcutStore::resetToDefaults);
     content->addWidget(m_reset, 0, Qt::AlignLeft);
     layout->addWidget(m_content);
 

@@ -9,6 +9,7 @@ class QToolButton;
 
 namespace velkin {
 
+class LinkButton;
 class ShortcutRecorderRow;
 class ShortcutStore;
 
@@ -25,7 +26,7 @@ public:
     void setExpanded(bool expanded);
     const QList<ShortcutRecorderRow *> &rows() const { return m_rows; }
     QToolButton *disclosure() const { return m_disclosure; }
-    QToolButton *resetButton() const { return m_reset; }
+    LinkButton *resetButton() const { return m_reset; }
 
 Q_SIGNALS:
     void expandedChanged(bool expanded);
@@ -34,7 +35,7 @@ private:
     bool m_expanded = false;
     QToolButton *m_disclosure;
     QWidget *m_content;
-    QToolButton *m_reset;
+    LinkButton *m_reset;
     QList<ShortcutRecorderRow *> m_rows;
 };
 
