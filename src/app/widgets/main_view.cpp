@@ -267,6 +267,7 @@ void MainView::refreshSnaps()
                 m_actions.openEditor(thumbnail->snap());
         });
         m_gridLayout->addWidget(thumbnail, i / columns, i % columns);
+        thumbnail->show(); // the grid may be on screen already
     }
     const bool empty = snaps.isEmpty();
     m_recentTitle->parentWidget()->setVisible(!empty);

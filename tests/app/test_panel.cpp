@@ -1,0 +1,358 @@
+#include "app/app_state.h"
+#include "app/widgets/capture_button.h"
+#include "app/widgets/link_button.h"
+#include "app/widgets/main_view.h"
+#include "app/widgets/permission_notice.h"
+#include "app/widgets/shortcut_recorder_row.h"
+#include "app/widgets/shortcuts_section.h"
+#include "app/widgets/snap_thumbnail.h"
+#include "fakes/fake_key_monitor.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLayout>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace velkin;
+
+namespace {
+
+Snap makeSnap(
+    Snap::Kind kind, QSize size = QSize(200, 100), double scale = 1.0, QColor left = Qt::red, QColor right = Qt::blue)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(left);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = size.width() / 2; x < size.width(); ++x)
+            image.setPixelColor(x, y, right);
+    Snap snap;
+    snap.id = QUuid::createUuid();
+    snap.createdAt = QDateTime::currentDateTimeUtc();
+    snap.image = image;
+    snap.scale = scale;
+    snap.kind = kind;
+    return snap;
+}
+
+// The panel content over real stores in a temporary folder, with every
+// button's action counted.
+struct Fixture
+{
+    QTemporaryDir dir;
+    QSettings settings {dir.filePath(QStringLiteral("VelkinSnap.conf")), QSettings::IniFormat};
+    std::unique_ptr<AppState> state;
+    FakeKeyMonitorSource keys;
+    QStringList calls;
+    QList<QUuid> opened;
+    std::unique_ptr<MainView> view;
+
+    Fixture()
+    {
+        SnapStore::Dependencies dependencies;
+        dependencies.settings = &settings;
+        dependencies.snapsFolder = dir.filePath(QStringLiteral("snaps"));
+        state = std::make_unique<AppState>(dependencies, AppState::CaptureFactory());
+        PanelActions actions;
+        actions.captureArea = [this] { calls.append(QStringLiteral("area")); };
+        actions.captureWindow = [this] { calls.append(QStringLiteral("window")); };
+        actions.captureFullScreen = [this] { calls.append(QStringLiteral("fullScreen")); };
+        actions.openEditor = [this](const Snap &snap) { opened.append(snap.id); };
+        actions.openPermissionSettings = [this] { calls.append(QStringLiteral("permission")); };
+        actions.checkForUpdates = [this] { calls.append(QStringLiteral("updates")); };
+        actions.quit = [this] { calls.append(QStringLiteral("quit")); };
+        view = std::make_unique<MainView>(state.get(), actions, &keys);
+        view->resize(MainView::panelWidth, view->heightForWidth(MainView::panelWidth));
+        view->show();
+    }
+
+    QStringList shortcutLabels() const
+    {
+        QStringList labels;
+        for (const CaptureButton *button : view->captureButtons())
+            labels.append(button->shortcut());
+        return labels;
+    }
+
+    // Where a child is, in the view's coordinates.
+    QRect placeOf(const QWidget *child) const { return QRect(child->mapTo(view.get(), QPoint(0, 0)), child->size()); }
+};
+
+} // namespace
+
+class TestPanel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void captureButtons_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("helpText");
+        QTest::addColumn<QString>("shortcut");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("area") << 0 << "Area"
+                              << "rectangle.dashed"
+                              << "Capture area"
+                              << "⌥⇧4"
+                              << "area";
+        QTest::newRow("window") << 1 << "Window"
+                                << "macwindow"
+                                << "Capture window"
+                                << "⌥⇧5"
+                                << "window";
+        QTest::newRow("screen") << 2 << "Screen"
+                                << "display"
+                                << "Capture screen"
+                                << "⌥⇧3"
+                                << "fullScreen";
+    }
+
+    void captureButtons()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, title);
+        QFETCH(QString, symbol);
+        QFETCH(QString, helpText);
+        QFETCH(QString, shortcut);
+        QFETCH(QString, action);
+        Fixture panel;
+        QCOMPARE(panel.view->captureButtons().size(), 3);
+        CaptureButton *button = panel.view->captureButtons().at(index);
+        QCOMPARE(button->title(), title);
+        QCOMPARE(button->symbol(), symbol);
+        QCOMPARE(button->toolTip(), helpText);
+        QCOMPARE(button->shortcut(), shortcut);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(panel.calls, QStringList {action});
+        // The three share the row equally (to the pixel left over).
+        QVERIFY(qAbs(button->width() - panel.view->captureButtons().at((index + 1) % 3)->width()) <= 1);
+    }
+
+    void shortcutLabelsFollowTheStore()
+    {
+        Fixture panel;
+        QCOMPARE(panel.view->emptyState()->text(), QStringLiteral("No snaps yet — press ⌥⇧4 to capture an area."));
+        ShortcutStore *shortcuts = panel.state->shortcuts();
+        shortcuts->setShortcut(ShortcutStore::Action::area, Shortcut {96, 0x1100, QStringLiteral("F5")});
+        QCOMPARE(panel.shortcutLabels(), (QStringList {"⌃⌘F5", "⌥⇧5", "⌥⇧3"}));
+        QCOMPARE(panel.view->emptyState()->text(), QStringLiteral("No snaps yet — press ⌃⌘F5 to capture an area."));
+        const QList<ShortcutRecorderRow *> rows = panel.view->shortcutsSection()->rows();
+        QCOMPARE(rows.first()->button()->text(), QStringLiteral("⌃⌘F5"));
+
+        // Reset through the section's button.
+        panel.view->shortcutsSection()->setExpanded(true);
+        QTest::mouseClick(panel.view->shortcutsSection()->resetButton(), Qt::LeftButton);
+        QCOMPARE(panel.shortcutLabels(), (QStringList {"⌥⇧4", "⌥⇧5", "⌥⇧3"}));
+        QCOMPARE(rows.first()->button()->text(), QStringLiteral("⌥⇧4"));
+    }
+
+    void emptyStateWrapsAtThePanelWidth()
+    {
+        Fixture panel;
+        QLabel *empty = panel.view->emptyState();
+        QVERIFY(empty->isVisible());
+        QVERIFY(!panel.view->grid()->isVisible());
+        QVERIFY(!panel.view->recentTitle()->isVisible());
+        QVERIFY(empty->wordWrap());
+        // Within the inset, and tall enough for every line of its text.
+        const QRect place = panel.placeOf(empty);
+        QCOMPARE(place.left(), MainView::inset);
+        QCOMPARE(place.right(), MainView::panelWidth - MainView::inset - 1);
+        QVERIFY(place.height() >= empty->heightForWidth(place.width()));
+    }
+
+    void recentSnapsNewestFirstInFiveColumns()
+    {
+        Fixture panel;
+        SnapStore *store = panel.state->store();
+        QList<Snap> added;
+        for (int i = 0; i < 11; ++i) {
+            added.prepend(makeSnap(i == 10 ? Snap::Kind::fullScreen : Snap::Kind::area));
+            store->add(added.first());
+        }
+        QVERIFY(!panel.view->emptyState()->isVisible());
+        QVERIFY(panel.view->recentTitle()->isVisible());
+        QCOMPARE(panel.view->recentTitle()->text(), QStringLiteral("Recent snaps"));
+
+        const QList<SnapThumbnail *> thumbnails = panel.view->thumbnails();
+        QCOMPARE(thumbnails.size(), 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QRect first = panel.placeOf(thumbnails.first());
+        for (int i = 0; i < thumbnails.size(); ++i) {
+            // The eleventh capture pushed the first one out.
+            QCOMPARE(thumbnails[i]->snap().id, added[i].id);
+            QVERIFY(thumbnails[i]->isVisible());
+            QCOMPARE(thumbnails[i]->size(), QSize(56, 40));
+            const QRect place = panel.placeOf(thumbnails[i]);
+            QCOMPARE(place.topLeft(), first.topLeft() + QPoint((i % 5) * 64, (i / 5) * 48));
+        }
+        // The 312-point rows sit in the middle of the 320-point panel.
+        QCOMPARE(first.left(), 4);
+        QCOMPARE(panel.placeOf(thumbnails[4]).right(), 315);
+        QCOMPARE(thumbnails[0]->toolTip(), QStringLiteral("Full screen — open in editor"));
+        QCOMPARE(thumbnails[1]->toolTip(), QStringLiteral("Area — open in editor"));
+
+        QTest::mouseClick(thumbnails[3], Qt::LeftButton);
+        QCOMPARE(panel.opened, (QList<QUuid> {added[3].id}));
+    }
+
+    void thumbnailFillsItsRoundedFrame_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("wide at scale 1") << QSize(400, 100) << 1.0;
+        QTest::newRow("wide at scale 2") << QSize(800, 200) << 2.0;
+        QTest::newRow("tall") << QSize(60, 300) << 1.0;
+    }
+
+    void thumbnailFillsItsRoundedFrame()
+    {
+        QFETCH(QSize, size);
+        QFETCH(double, scale);
+        SnapThumbnail thumbnail(makeSnap(Snap::Kind::window, size, scale));
+        thumbnail.setAttribute(Qt::WA_TranslucentBackground);
+        const QImage face = thumbnail.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(face.size(), QSize(56, 40));
+        // Cropped to the middle: red left of the centre, blue right of it,
+        // right up to the frame's sides (no letterbox).
+        const auto near = [](QColor a, QColor b) {
+            return qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40 && qAbs(a.blue() - b.blue()) < 40;
+        };
+        QVERIFY(near(face.pixelColor(20, 20), Qt::red));
+        QVERIFY(near(face.pixelColor(36, 20), Qt::blue));
+        QVERIFY(near(face.pixelColor(2, 20), Qt::red));
+        QVERIFY(near(face.pixelColor(53, 20), Qt::blue));
+        // The rounded corner is left out.
+        QVERIFY(face.pixelColor(0, 0).alpha() < 128);
+        QVERIFY(face.pixelColor(55, 39).alpha() < 128);
+    }
+
+    void keepOriginalsIsStoredAtOnce()
+    {
+        Fixture panel;
+        QCheckBox *box = panel.view->keepOriginals();
+        QCOMPARE(box->text(), QStringLiteral("Keep originals on disk"));
+        QVERIFY(!box->isChecked());
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        QVERIFY(box->isChecked());
+        QVERIFY(panel.state->store()->keepOriginals());
+        QSettings reread(panel.settings.fileName(), QSettings::IniFormat);
+        QCOMPARE(reread.value(QStringLiteral("keepOriginals")).toBool(), true);
+
+        // And the box follows the store.
+        panel.state->store()->setKeepOriginals(false);
+        QVERIFY(!box->isChecked());
+    }
+
+    void permissionNoticeWhileDenied()
+    {
+        Fixture panel;
+        PermissionNotice *notice = panel.view->notice();
+        QVERIFY(!notice->isVisible());
+        panel.state->setScreenPermissionDenied(true);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->text(),
+            QStringLiteral("Screen Recording is off — enable Velkin Snap in System Settings, then try again"));
+        QCOMPARE(notice->toolTip(), QString());
+        // Between the capture buttons and the recent snaps.
+        const QRect place = panel.placeOf(notice);
+        QVERIFY(place.top() > panel.placeOf(panel.view->captureButtons().first()).bottom());
+        QVERIFY(place.bottom() < panel.placeOf(panel.view->emptyState()).top());
+        QCOMPARE(place.width(), MainView::panelWidth - 2 * MainView::inset);
+        QTest::mouseClick(notice, Qt::LeftButton);
+        QCOMPARE(panel.calls, QStringList {"permission"});
+        // It stays after the click, and goes when access is allowed.
+        QVERIFY(notice->isVisible());
+        panel.state->setScreenPermissionDenied(false);
+        QVERIFY(!notice->isVisible());
+    }
+
+    void footerAndVersion()
+    {
+        Fixture panel;
+        QCOMPARE(panel.view->updatesButton()->text(), QStringLiteral("Check for updates"));
+        QCOMPARE(panel.view->quitButton()->text(), QStringLiteral("Quit Velkin Snap"));
+        QTest::mouseClick(panel.view->updatesButton(), Qt::LeftButton);
+        QTest::mouseClick(panel.view->quitButton(), Qt::LeftButton);
+        QCOMPARE(panel.calls, (QStringList {"updates", "quit"}));
+        // The footer and the version line end the panel.
+        QVERIFY(panel.placeOf(panel.view->versionLabel()).top() > panel.placeOf(panel.view->quitButton()).bottom());
+    }
+
+    void versionText_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << QString() << "Velkin Snap 0.0.0";
+        QTest::newRow("project version") << "0.1.0"
+                                         << "Velkin Snap 0.1.0";
+    }
+
+    void versionText()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, text);
+        QCOMPARE(MainView::versionText(version), text);
+    }
+
+    void shortcutsSectionStartsCollapsedAndStopsRecordingWhenClosed()
+    {
+        Fixture panel;
+        QList<bool> suspends;
+        QObject::connect(panel.state->shortcuts(), &ShortcutStore::suspendRequested,
+            [&suspends](bool suspend) { suspends.append(suspend); });
+        ShortcutsSection *section = panel.view->shortcutsSection();
+        QVERIFY(!section->isExpanded());
+        QCOMPARE(section->disclosure()->text(), QStringLiteral("Shortcuts"));
+        QTest::mouseClick(section->disclosure(), Qt::LeftButton);
+        QVERIFY(section->isExpanded());
+
+        QStringList titles;
+        for (const ShortcutRecorderRow *row : section->rows())
+            titles.append(row->title());
+        QCOMPARE(titles, (QStringList {"Area", "Window", "Full screen"}));
+
+        ShortcutRecorderRow *area = section->rows().first();
+        QVERIFY(area->isVisible());
+        QCOMPARE(area->button()->toolTip(), QStringLiteral("Change shortcut"));
+        QTest::mouseClick(area->button(), Qt::LeftButton);
+        QVERIFY(area->button()->isRecording());
+        QCOMPARE(area->button()->toolTip(), QStringLiteral("Press the new shortcut, or Esc to cancel"));
+        QVERIFY(panel.keys.press({20, Qt::AltModifier | Qt::ShiftModifier, QStringLiteral("3")}));
+        QVERIFY(area->errorLabel()->isVisible());
+        QCOMPARE(area->errorLabel()->text(), QStringLiteral("Already used by Full screen."));
+
+        // Building the panel again collapses the section: its rows leave the
+        // screen and the recording ends.
+        panel.view->resetViewState();
+        QVERIFY(!section->isExpanded());
+        QVERIFY(!area->recorder()->isRecording());
+        QCOMPARE(suspends, (QList<bool> {true, false}));
+        QCOMPARE(panel.keys.installed(), 0);
+    }
+
+    void closingThePanelStopsARecording()
+    {
+        Fixture panel;
+        QList<bool> suspends;
+        QObject::connect(panel.state->shortcuts(), &ShortcutStore::suspendRequested,
+            [&suspends](bool suspend) { suspends.append(suspend); });
+        panel.view->shortcutsSection()->setExpanded(true);
+        ShortcutRecorderRow *window = panel.view->shortcutsSection()->rows().at(1);
+        QTest::mouseClick(window->button(), Qt::LeftButton);
+        QVERIFY(window->recorder()->isRecording());
+        panel.view->close();
+        QVERIFY(!window->recorder()->isRecording());
+        QCOMPARE(suspends, (QList<bool> {true, false}));
+    }
+};
+
+QTEST_MAIN(TestPanel)
+#include "test_panel.moc"
