@@ -32,6 +32,8 @@ packages=(
     # portal, input and clipboard tools, and Qt's Wayland platform
     sway xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk grim pipewire wtype wl-clipboard
     qt6-wayland libwayland-dev
+    # the panel tests read the panel as a screen reader does (AT-SPI)
+    at-spi2-core gir1.2-atspi-2.0 python3-gi
 )
 
 missing=()
