@@ -86,16 +86,11 @@ bool click(const std::optional<Accessible> &object)
     return object && click(object->rect.center());
 }
 
-// A visible top-level window by its exact title, with its geometry.
-std::optional<QRect> windowNamed(const QString &title)
+QRect geometryOf(const QByteArray &id)
 {
-    const auto ids = runTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^" + title + "$"});
-    if (!ids)
-        return std::nullopt;
-    const QByteArray id = ids->trimmed().split('\n').last();
     const auto shell = runTool(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", QString::fromLatin1(id)});
     if (!shell)
-        return std::nullopt;
+        return {};
     QMap<QByteArray, int> values;
     for (const QByteArray &line : shell->split('\n')) {
         const int equals = line.indexOf('=');
@@ -105,9 +100,36 @@ std::optional<QRect> windowNamed(const QString &title)
     return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
 }
 
+// The geometries of the visible windows that xdotool finds.
+QList<QRect> visibleWindows(const QStringList &criteria)
+{
+    const auto ids = runTool(QStringLiteral("xdotool"), QStringList {"search", "--onlyvisible"} + criteria);
+    QList<QRect> result;
+    if (!ids)
+        return result;
+    for (const QByteArray &id : ids->trimmed().split('\n')) {
+        const QRect rect = geometryOf(id);
+        if (rect.isValid())
+            result.append(rect);
+    }
+    return result;
+}
+
+// A visible top-level window by its exact title.
+std::optional<QRect> windowNamed(const QString &title)
+{
+    const QList<QRect> found = visibleWindows({"--name", "^" + title + "$"});
+    return found.isEmpty() ? std::nullopt : std::optional<QRect>(found.last());
+}
+
+// The app's icon in the tray: its small window.
 std::optional<QRect> trayIcon()
 {
-    return windowNamed(QStringLiteral("VelkinSnap"));
+    for (const QRect &rect : visibleWindows({"--class", "VelkinSnap"})) {
+        if (rect.width() <= 64 && rect.height() <= 64)
+            return rect;
+    }
+    return std::nullopt;
 }
 
 bool panelShowing()

@@ -39,6 +39,9 @@ def main():
     for i in range(desktop.get_child_count()):
         application = desktop.get_child_at_index(i)
         if application is not None and application.get_name() == wanted:
+            # Read everything afresh: texts change while the app runs.
+            application.set_cache_mask(Atspi.Cache.NONE)
+            application.clear_cache()
             describe(application, nodes)
     json.dump(nodes, sys.stdout)
     return 0 if nodes else 1

@@ -37,6 +37,8 @@ void ShortcutButton::setRecording(bool recording)
     m_recording = recording;
     setToolTip(
         recording ? QStringLiteral("Press the new shortcut, or Esc to cancel") : QStringLiteral("Change shortcut"));
+    // What the button shows, for screen readers.
+    setAccessibleDescription(recording ? recordingText : text());
     updateGeometry();
     update();
 }
