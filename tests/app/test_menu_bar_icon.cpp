@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QPalette>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -65,6 +66,43 @@ private Q_SLOTS:
             QVERIFY(dark > 20 && teal == 0);
         else
             QCOMPARE(opaque, 0);
+    }
+
+    // Whatever its source, the icon is drawn as a template: only its shape
+    // counts, in the ink of the palette, light on dark and dark on light.
+    void templateFollowsThePalette_data()
+    {
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<QColor>("ink");
+        QTest::newRow("light palette: dark ink") << QColor(239, 239, 239) << QColor::fromRgbF(0.06f, 0.16f, 0.28f);
+        QTest::newRow("dark palette: light ink") << QColor(40, 42, 46) << QColor::fromRgbF(0.78f, 0.84f, 0.92f);
+    }
+
+    void templateFollowsThePalette()
+    {
+        QFETCH(QColor, window);
+        QFETCH(QColor, ink);
+        QPalette palette = QGuiApplication::palette();
+        palette.setColor(QPalette::Window, window);
+        QGuiApplication::setPalette(palette);
+        const QIcon icon = menuBarIcon();
+        for (const int side : {18, 36}) {
+            const QImage image = icon.pixmap(QSize(side, side), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+            QCOMPARE(image.size(), QSize(side, side));
+            int opaque = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.alpha() < 250)
+                        continue;
+                    ++opaque;
+                    QVERIFY2(qAbs(c.red() - ink.red()) <= 1 && qAbs(c.green() - ink.green()) <= 1
+                            && qAbs(c.blue() - ink.blue()) <= 1,
+                        qPrintable(QStringLiteral("%1,%2: %3").arg(x).arg(y).arg(c.name())));
+                }
+            }
+            QVERIFY(opaque > side);
+        }
     }
 };
 

@@ -8,6 +8,7 @@
 #include "app/widgets/snap_thumbnail.h"
 #include "fakes/fake_key_monitor.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLayout>
@@ -15,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace velkin;
@@ -336,6 +338,38 @@ private Q_SLOTS:
         QVERIFY(!area->recorder()->isRecording());
         QCOMPARE(suspends, (QList<bool> {true, false}));
         QCOMPARE(panel.keys.installed(), 0);
+    }
+
+    void darkPaletteRecoloursTheText()
+    {
+        const QPalette original = QApplication::palette();
+        Fixture panel;
+        const QColor lightInk = QColor::fromRgbF(0.06f, 0.16f, 0.28f), darkInk = QColor::fromRgbF(0.78f, 0.84f, 0.92f);
+        const auto titleInk = [&] {
+            for (QLabel *label : panel.view->findChildren<QLabel *>()) {
+                if (label->text() == QLatin1String("Velkin Snap"))
+                    return label->palette().color(QPalette::WindowText);
+            }
+            return QColor();
+        };
+        QPalette dark = original;
+        dark.setColor(QPalette::Window, QColor(40, 42, 46));
+        dark.setColor(QPalette::WindowText, QColor(232, 234, 237));
+        QApplication::setPalette(original);
+        QCOMPARE(titleInk().rgb(), lightInk.rgb());
+        const QColor emptyBefore = panel.view->emptyState()->palette().color(QPalette::WindowText);
+        // Palette changes reach widgets only once the event loop runs.
+        QTimer::singleShot(0, [&] {
+            QApplication::setPalette(dark);
+            QCoreApplication::exit();
+        });
+        QCoreApplication::exec();
+        QCOMPARE(titleInk().rgb(), darkInk.rgb());
+        // Secondary text is the new palette's text, faded.
+        const QColor emptyAfter = panel.view->emptyState()->palette().color(QPalette::WindowText);
+        QCOMPARE(emptyAfter.rgb(), QColor(232, 234, 237).rgb());
+        QVERIFY(emptyAfter.rgb() != emptyBefore.rgb());
+        QApplication::setPalette(original);
     }
 
     void closingThePanelStopsARecording()

@@ -9,6 +9,7 @@
 #include "app/widgets/snap_thumbnail.h"
 #include "support/palette.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -206,6 +207,7 @@ MainView::MainView(AppState *appState, PanelActions actions, KeyMonitorSource *k
     connect(store, &SnapStore::snapsChanged, this, &MainView::refreshSnaps);
     connect(m_appState, &AppState::screenPermissionDeniedChanged, this, &MainView::refreshPermission);
 
+    qApp->installEventFilter(this);
     applyColors();
     refreshShortcuts();
     refreshSnaps();
@@ -286,19 +288,22 @@ void MainView::refreshPermission()
 void MainView::applyColors()
 {
     panelstyle::setTextColor(m_title, palette::adaptiveInk());
-    const QPalette base = QWidget::palette();
+    const QPalette base = QApplication::palette();
     panelstyle::setTextColor(m_recentTitle, panelstyle::secondary(base));
     panelstyle::setTextColor(m_emptyState, panelstyle::secondary(base));
     m_updates->setColor(palette::tealAccent());
     m_quit->setColor(panelstyle::secondary(base));
     panelstyle::setTextColor(m_version, panelstyle::tertiary(base));
+    m_shortcuts->applyColors(base);
 }
 
-void MainView::changeEvent(QEvent *event)
+bool MainView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::PaletteChange)
+    // The application announces a new palette (light to dark or back) to
+    // itself first; the text colours follow it.
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
         applyColors();
-    QWidget::changeEvent(event);
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace velkin

@@ -61,7 +61,7 @@ Q_SIGNALS:
     void contentChanged();
 
 protected:
-    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refreshShortcuts();

@@ -104,6 +104,11 @@ void ShortcutRecorderRow::refresh()
     m_error->setVisible(message.has_value());
 }
 
+void ShortcutRecorderRow::applyColors(const QPalette &palette)
+{
+    panelstyle::setTextColor(m_error, panelstyle::orange(palette));
+}
+
 void ShortcutRecorderRow::hideEvent(QHideEvent *event)
 {
     // Leaving the screen ends a recording, so the hot keys come back.

@@ -45,6 +45,9 @@ public:
     ShortcutButton *button() const { return m_button; }
     QLabel *errorLabel() const { return m_error; }
 
+    // Text colours for `palette` (the panel's, light or dark).
+    void applyColors(const QPalette &palette);
+
 protected:
     void hideEvent(QHideEvent *event) override;
 

@@ -28,7 +28,6 @@ ShortcutsSection::ShortcutsSection(ShortcutStore *shortcuts, KeyMonitorSource *k
     m_disclosure->setIconSize(QSize(8, 8));
     m_disclosure->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
     panelstyle::setFont(m_disclosure, panelstyle::TextStyle::caption, QFont::Medium);
-    panelstyle::setTextColor(m_disclosure, panelstyle::secondary(palette()));
     connect(m_disclosure, &QToolButton::toggled, this, &ShortcutsSection::setExpanded);
     layout->addWidget(m_disclosure, 0, Qt::AlignLeft);
 
@@ -46,13 +45,22 @@ ShortcutsSection::ShortcutsSection(ShortcutStore *shortcuts, KeyMonitorSource *k
         content->addWidget(row);
     }
     panelstyle::setFont(m_reset, panelstyle::TextStyle::caption);
-    m_reset->setColor(panelstyle::secondary(palette()));
     connect(m_reset, &QAbstractButton::clicked, shortcuts, &ShortcutStore::resetToDefaults);
     content->addWidget(m_reset, 0, Qt::AlignLeft);
     layout->addWidget(m_content);
 
     m_content->setVisible(false);
     m_disclosure->setArrowType(Qt::RightArrow);
+    applyColors(palette());
+}
+
+void ShortcutsSection::applyColors(const QPalette &palette)
+{
+    const QColor secondary = panelstyle::secondary(palette);
+    panelstyle::setTextColor(m_disclosure, secondary);
+    m_reset->setColor(secondary);
+    for (ShortcutRecorderRow *row : std::as_const(m_rows))
+        row->applyColors(palette);
 }
 
 void ShortcutsSection::setExpanded(bool expanded)

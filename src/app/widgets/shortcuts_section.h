@@ -28,6 +28,9 @@ public:
     QToolButton *disclosure() const { return m_disclosure; }
     LinkButton *resetButton() const { return m_reset; }
 
+    // Text colours for `palette` (the panel's, light or dark).
+    void applyColors(const QPalette &palette);
+
 Q_SIGNALS:
     void expandedChanged(bool expanded);
 
