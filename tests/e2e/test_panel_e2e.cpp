@@ -244,6 +244,18 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([] { return !panelShowing(); }, timeout));
     }
 
+    void clickInAnotherProgramClosesIt()
+    {
+        PatternWindowProcess other({"--rect", "200,150,400,300"});
+        QVERIFY(other.ready());
+        QVERIFY(openPanel(false));
+        QTest::qWait(300);
+        QVERIFY(panelShowing());
+        QVERIFY(click(QPoint(400, 300)));
+        QVERIFY(QTest::qWaitFor([] { return !panelShowing(); }, timeout));
+        QCOMPARE(m_session->app().state(), QProcess::Running);
+    }
+
     void captureFromThePanelAddsAThumbnailAndKeepsThePanel()
     {
         QVERIFY(openPanel(true));
