@@ -9,7 +9,6 @@ namespace velkin {
 UpdaterController::UpdaterController(Settings settings, QObject *parent)
     : QObject(parent)
     , m_settings(std::move(settings))
-    , m_network(new QNetworkAccessManager(this))
 {
     m_timeout.setSingleShot(true);
     connect(&m_timeout, &QTimer::timeout, this,
@@ -57,6 +56,9 @@ void UpdaterController::checkForUpdates()
     request.setMaximumRedirectsAllowed(5);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("VelkinSnap/") + m_settings.currentVersion);
     m_body.clear();
+    // Made on the first check: nothing touches the network before one.
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
     m_reply = m_network->get(request);
     connect(m_reply, &QNetworkReply::readyRead, this, &UpdaterController::readSome);
     connect(m_reply, &QNetworkReply::finished, this, &UpdaterController::replyFinished);

@@ -71,7 +71,7 @@ private:
     void report(UpdateCheckResult result);
 
     Settings m_settings;
-    QNetworkAccessManager *m_network;
+    QNetworkAccessManager *m_network = nullptr; // owned as a child
     QPointer<QNetworkReply> m_reply;
     QByteArray m_body;
     QTimer m_timeout;

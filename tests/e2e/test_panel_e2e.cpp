@@ -265,12 +265,15 @@ private Q_SLOTS:
         QVERIFY(thumbnail);
         QVERIFY(find("label", "Recent snaps"));
         QVERIFY(!find("label", "No snaps yet — press ⌥⇧4 to capture an area."));
-        // The capture hid the panel for its picture and brought it back.
+        // The capture hid the panel for its picture (the screen behind it is
+        // the bare black root window) and brought it back.
         QVERIFY(panelShowing());
         const QImage original(m_session->snapsFolder() + QLatin1Char('/')
             + m_session->index().first().toObject().value("file").toString());
         QCOMPARE(original.size(), QSize(1920, 1080));
-        QVERIFY(original.pixelColor(windowNamed("Velkin Snap")->center()) != QColor(Qt::white));
+        const QRect panel = *windowNamed("Velkin Snap");
+        QCOMPARE(original.pixelColor(panel.center()).lightness(), 0);
+        QCOMPARE(original.pixelColor(panel.topLeft() + QPoint(20, 20)).lightness(), 0);
 
         // The click reaches the editor opener with that snap.
         const QString id = m_session->index().first().toObject().value("id").toString();
