@@ -72,7 +72,8 @@ std::optional<Accessible> find(const QString &role, const QString &name)
 std::optional<Accessible> waitFor(const QString &role, const QString &name)
 {
     std::optional<Accessible> found;
-    QTest::qWaitFor([&] { return (found = find(role, name)).has_value(); }, timeout);
+    if (!QTest::qWaitFor([&] { return (found = find(role, name)).has_value(); }, timeout))
+        return std::nullopt;
     return found;
 }
 
@@ -187,7 +188,6 @@ private:
             return false;
         if (!click(waitFor("push button", "Area shortcut")))
             return false;
-        const auto recording = waitFor("push button", "Area shortcut");
         return QTest::qWaitFor(
             [] {
                 const auto button = find("push button", "Area shortcut");
