@@ -39,6 +39,7 @@ PopoverView::PopoverView(AppState *appState, PanelActions actions, bool trayPopo
 void PopoverView::open(const QRect &iconGeometry)
 {
     m_iconGeometry = iconGeometry;
+    m_pointer = QCursor::pos();
     m_mainView->resetViewState();
     fit();
     show();
@@ -59,7 +60,9 @@ void PopoverView::fit()
     QList<ScreenArea> screens;
     for (const QScreen *screen : QGuiApplication::screens())
         screens.append({screen->geometry(), screen->availableGeometry()});
-    move(panelPosition(size(), m_iconGeometry, QCursor::pos(), screens));
+    // Where the pointer was when the panel opened: a panel that grows stays
+    // in its corner.
+    move(panelPosition(size(), m_iconGeometry, m_pointer, screens));
 }
 
 bool PopoverView::event(QEvent *event)

@@ -48,6 +48,7 @@ private:
     ApplicationKeyMonitor m_keys;
     MainView *m_mainView;
     QRect m_iconGeometry;
+    QPoint m_pointer;
     std::function<bool()> m_keepOpenWhile;
 };
 
