@@ -103,6 +103,19 @@ private Q_SLOTS:
             }
             QVERIFY(opaque > side);
         }
+        // A tray's 22-pixel square holds the 18 x 18 picture in its middle.
+        const QImage inTray = icon.pixmap(QSize(22, 22), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(inTray.size(), QSize(22, 22));
+        int outside = 0, inside = 0;
+        for (int y = 0; y < 22; ++y) {
+            for (int x = 0; x < 22; ++x) {
+                if (inTray.pixelColor(x, y).alpha() == 0)
+                    continue;
+                (QRect(2, 2, 18, 18).contains(x, y) ? inside : outside)++;
+            }
+        }
+        QCOMPARE(outside, 0);
+        QVERIFY(inside > 18);
     }
 };
 

@@ -1,10 +1,11 @@
 #include "app/widgets/menu_bar_icon.h"
 
-#include "support/symbol_icons.h"
 #include "support/palette.h"
+#include "support/symbol_icons.h"
 
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 
 namespace velkin {
@@ -42,10 +43,21 @@ QIcon menuBarIconShape()
 
 QIcon templateIcon(const QIcon &shape, const QColor &ink)
 {
+    // The picture is 18 x 18 (36 x 36 on dense screens); a tray that asks
+    // for a larger square gets it centred in that square, not blown up.
     QIcon icon;
-    for (const int side : {iconSide, 2 * iconSide}) {
-        const QImage image = shape.pixmap(QSize(side, side), 1.0).toImage();
-        icon.addPixmap(QPixmap::fromImage(symbols::tinted(image, ink)));
+    for (const int scale : {1, 2}) {
+        const int side = iconSide * scale;
+        const QImage glyph = symbols::tinted(shape.pixmap(QSize(side, side), 1.0).toImage(), ink);
+        icon.addPixmap(QPixmap::fromImage(glyph));
+        for (const int canvasSide : {22 * scale, 24 * scale}) {
+            QImage canvas(canvasSide, canvasSide, QImage::Format_ARGB32_Premultiplied);
+            canvas.fill(Qt::transparent);
+            QPainter painter(&canvas);
+            painter.drawImage((canvasSide - side) / 2, (canvasSide - side) / 2, glyph);
+            painter.end();
+            icon.addPixmap(QPixmap::fromImage(canvas));
+        }
     }
     return icon;
 }

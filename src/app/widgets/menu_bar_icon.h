@@ -17,7 +17,8 @@ QIcon menuBarIconShape();
 // The same chain with the resource paths given, for tests.
 QIcon loadMenuBarIcon(const QString &pngPath, const QString &symbolPath);
 
-// `shape` as a monochrome icon in `ink`, at 18 x 18 and twice that.
+// `shape` as a monochrome icon in `ink`, 18 x 18 and twice that, also centred
+// in the larger squares trays ask for.
 QIcon templateIcon(const QIcon &shape, const QColor &ink);
 
 } // namespace velkin
