@@ -90,8 +90,8 @@ PopoverView *AppDelegate::panel()
                 self->checkForUpdates();
         };
         actions.quit = [] { QCoreApplication::quit(); };
-        // Only the Wayland backend can be refused screen capture; it brings
-        // the settings page to open.
+        // openPermissionSettings stays unset: X11 never refuses capture; a
+        // backend that can be refused brings the settings page to open.
         m_panel = std::make_unique<PopoverView>(m_appState.get(), std::move(actions), m_trayIcon != nullptr);
         m_panel->setKeepOpenWhile([self] {
             // A selection started from the panel has the focus now.
