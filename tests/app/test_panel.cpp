@@ -50,6 +50,7 @@ struct Fixture
     FakeKeyMonitorSource keys;
     QStringList calls;
     QList<QUuid> opened;
+    QList<std::optional<QString>> openedTexts;
     std::unique_ptr<MainView> view;
 
     Fixture()
@@ -62,7 +63,10 @@ struct Fixture
         actions.captureArea = [this] { calls.append(QStringLiteral("area")); };
         actions.captureWindow = [this] { calls.append(QStringLiteral("window")); };
         actions.captureFullScreen = [this] { calls.append(QStringLiteral("fullScreen")); };
-        actions.openEditor = [this](const Snap &snap) { opened.append(snap.id); };
+        actions.openEditor = [this](const Snap &snap) {
+            opened.append(snap.id);
+            openedTexts.append(snap.ocrText);
+        };
         actions.openPermissionSettings = [this] { calls.append(QStringLiteral("permission")); };
         actions.checkForUpdates = [this] { calls.append(QStringLiteral("updates")); };
         actions.quit = [this] { calls.append(QStringLiteral("quit")); };
@@ -202,6 +206,20 @@ private Q_SLOTS:
 
         QTest::mouseClick(thumbnails[3], Qt::LeftButton);
         QCOMPARE(panel.opened, (QList<QUuid> {added[3].id}));
+    }
+
+    void recognisedTextKeepsTheThumbnailsAndReachesTheEditor()
+    {
+        Fixture panel;
+        const Snap snap = makeSnap(Snap::Kind::area);
+        panel.state->store()->add(snap);
+        SnapThumbnail *before = panel.view->thumbnails().value(0);
+        QVERIFY(before);
+        panel.state->store()->applyRecognizedText(QStringLiteral("Hello"), snap.id);
+        QCOMPARE(panel.view->thumbnails(), QList<SnapThumbnail *> {before});
+        QTest::mouseClick(before, Qt::LeftButton);
+        QCOMPARE(panel.opened, (QList<QUuid> {snap.id}));
+        QCOMPARE(panel.openedTexts, (QList<std::optional<QString>> {QStringLiteral("Hello")}));
     }
 
     void thumbnailFillsItsRoundedFrame_data()

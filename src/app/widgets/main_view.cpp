@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velkin {
 
 namespace {
@@ -253,6 +255,19 @@ void MainView::refreshShortcuts()
 
 void MainView::refreshSnaps()
 {
+    const QList<Snap> &snaps = m_appState->store()->snaps();
+    const bool empty = snaps.isEmpty();
+    m_recentTitle->parentWidget()->setVisible(!empty);
+    m_grid->setVisible(!empty);
+    m_emptyState->parentWidget()->setVisible(empty);
+
+    // Recognised text arriving changes no picture: the thumbnails stay.
+    const QList<SnapThumbnail *> shown = thumbnails();
+    if (shown.size() == snaps.size()
+        && std::equal(shown.cbegin(), shown.cend(), snaps.cbegin(),
+            [](const SnapThumbnail *thumbnail, const Snap &snap) { return thumbnail->snap().id == snap.id; }))
+        return;
+
     while (QLayoutItem *item = m_gridLayout->takeAt(0)) {
         // Deleted later: a thumbnail may be the one whose click got us here.
         if (QWidget *widget = item->widget()) {
@@ -261,21 +276,26 @@ void MainView::refreshSnaps()
         }
         delete item;
     }
-    const QList<Snap> &snaps = m_appState->store()->snaps();
     for (int i = 0; i < snaps.size(); ++i) {
         auto *thumbnail = new SnapThumbnail(snaps[i], m_grid);
-        connect(thumbnail, &QAbstractButton::clicked, this, [this, thumbnail] {
-            if (m_actions.openEditor)
-                m_actions.openEditor(thumbnail->snap());
-        });
+        connect(thumbnail, &QAbstractButton::clicked, this, [this, id = snaps[i].id] { openEditor(id); });
         m_gridLayout->addWidget(thumbnail, i / columns, i % columns);
         thumbnail->show(); // the grid may be on screen already
     }
-    const bool empty = snaps.isEmpty();
-    m_recentTitle->parentWidget()->setVisible(!empty);
-    m_grid->setVisible(!empty);
-    m_emptyState->parentWidget()->setVisible(empty);
     Q_EMIT contentChanged();
+}
+
+void MainView::openEditor(const QUuid &id)
+{
+    if (!m_actions.openEditor)
+        return;
+    // The store's copy: it carries the text recognised since the thumbnail was made.
+    for (const Snap &snap : m_appState->store()->snaps()) {
+        if (snap.id == id) {
+            m_actions.openEditor(snap);
+            return;
+        }
+    }
 }
 
 void MainView::refreshPermission()

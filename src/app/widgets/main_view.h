@@ -67,6 +67,7 @@ private:
     void refreshShortcuts();
     void refreshSnaps();
     void refreshPermission();
+    void openEditor(const QUuid &id);
     void applyColors();
 
     AppState *m_appState;
