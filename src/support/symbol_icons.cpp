@@ -47,22 +47,27 @@ QImage tinted(const QImage &shape, const QColor &color)
     return image;
 }
 
-QPixmap pixmap(const QString &name, int side, qreal devicePixelRatio, const QColor &color)
+QPixmap tinted(const QString &name, QSize size, const QColor &color, qreal devicePixelRatio)
 {
     const QString path = resourcePath(name);
-    if (path.isEmpty() || side <= 0)
+    if (path.isEmpty() || size.isEmpty())
         return {};
     const qreal ratio = std::max<qreal>(devicePixelRatio, 1.0);
-    const int pixels = static_cast<int>(std::ceil(side * ratio));
     // Rendered at the final pixel size rather than scaled from a small bitmap.
     QImageReader reader(path);
-    reader.setScaledSize(QSize(pixels, pixels));
+    reader.setScaledSize(
+        QSize(static_cast<int>(std::ceil(size.width() * ratio)), static_cast<int>(std::ceil(size.height() * ratio))));
     const QImage shape = reader.read();
     if (shape.isNull())
         return {};
     QPixmap result = QPixmap::fromImage(tinted(shape, color));
     result.setDevicePixelRatio(ratio);
     return result;
+}
+
+QPixmap pixmap(const QString &name, int side, qreal devicePixelRatio, const QColor &color)
+{
+    return tinted(name, QSize(side, side), color, devicePixelRatio);
 }
 
 } // namespace velkin::symbols

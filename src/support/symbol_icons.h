@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPixmap>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +17,9 @@ QStringList names();
 // The symbol drawn in `color`, `side` logical pixels square, sharp at
 // `devicePixelRatio`. Null for an unknown name or an unreadable file.
 QPixmap pixmap(const QString &name, int side, qreal devicePixelRatio, const QColor &color);
+
+// The same for any size: the symbol fills `size` logical pixels.
+QPixmap tinted(const QString &name, QSize size, const QColor &color, qreal devicePixelRatio);
 
 // The resource path of a name's SVG, empty for an unknown name.
 QString resourcePath(const QString &name);
