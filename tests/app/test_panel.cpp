@@ -75,6 +75,18 @@ struct Fixture
         view->show();
     }
 
+    // Sized to its content, as the panel window does.
+    void fit()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QLayout *layout = view->layout();
+        layout->activate();
+        view->resize(MainView::panelWidth,
+            layout->hasHeightForWidth() ? layout->totalHeightForWidth(MainView::panelWidth)
+                                        : view->sizeHint().height());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+
     QStringList shortcutLabels() const
     {
         QStringList labels;
@@ -188,7 +200,7 @@ private Q_SLOTS:
 
         const QList<SnapThumbnail *> thumbnails = panel.view->thumbnails();
         QCOMPARE(thumbnails.size(), 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        panel.fit();
         const QRect first = panel.placeOf(thumbnails.first());
         for (int i = 0; i < thumbnails.size(); ++i) {
             // The eleventh capture pushed the first one out.
@@ -220,6 +232,11 @@ private Q_SLOTS:
         QTest::mouseClick(before, Qt::LeftButton);
         QCOMPARE(panel.opened, (QList<QUuid> {snap.id}));
         QCOMPARE(panel.openedTexts, (QList<std::optional<QString>> {QStringLiteral("Hello")}));
+
+        // A newer snap moves it along; it is not made again.
+        panel.state->store()->add(makeSnap(Snap::Kind::window));
+        QCOMPARE(panel.view->thumbnails().size(), 2);
+        QCOMPARE(panel.view->thumbnails().at(1), before);
     }
 
     void thumbnailFillsItsRoundedFrame_data()

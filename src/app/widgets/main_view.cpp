@@ -14,11 +14,10 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace velkin {
 
@@ -261,26 +260,27 @@ void MainView::refreshSnaps()
     m_grid->setVisible(!empty);
     m_emptyState->parentWidget()->setVisible(empty);
 
-    // Recognised text arriving changes no picture: the thumbnails stay.
-    const QList<SnapThumbnail *> shown = thumbnails();
-    if (shown.size() == snaps.size()
-        && std::equal(shown.cbegin(), shown.cend(), snaps.cbegin(),
-            [](const SnapThumbnail *thumbnail, const Snap &snap) { return thumbnail->snap().id == snap.id; }))
-        return;
-
+    // A thumbnail stays as long as its snap is in the list (recognised text
+    // changes no picture): only new snaps are scaled down.
+    QHash<QUuid, SnapThumbnail *> kept;
     while (QLayoutItem *item = m_gridLayout->takeAt(0)) {
-        // Deleted later: a thumbnail may be the one whose click got us here.
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
+        if (auto *thumbnail = qobject_cast<SnapThumbnail *>(item->widget()))
+            kept.insert(thumbnail->snap().id, thumbnail);
         delete item;
     }
     for (int i = 0; i < snaps.size(); ++i) {
-        auto *thumbnail = new SnapThumbnail(snaps[i], m_grid);
-        connect(thumbnail, &QAbstractButton::clicked, this, [this, id = snaps[i].id] { openEditor(id); });
+        SnapThumbnail *thumbnail = kept.take(snaps[i].id);
+        if (!thumbnail) {
+            thumbnail = new SnapThumbnail(snaps[i], m_grid);
+            connect(thumbnail, &QAbstractButton::clicked, this, [this, id = snaps[i].id] { openEditor(id); });
+        }
         m_gridLayout->addWidget(thumbnail, i / columns, i % columns);
         thumbnail->show(); // the grid may be on screen already
+    }
+    // Deleted later: one may be the thumbnail whose click got us here.
+    for (SnapThumbnail *gone : std::as_const(kept)) {
+        gone->hide();
+        gone->deleteLater();
     }
     Q_EMIT contentChanged();
 }

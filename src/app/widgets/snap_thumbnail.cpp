@@ -32,15 +32,17 @@ void SnapThumbnail::paintEvent(QPaintEvent *)
     const qreal ratio = devicePixelRatioF();
     const QSize pixels(std::lround(frameSize.width() * ratio), std::lround(frameSize.height() * ratio));
     if (m_face.size() != pixels && !m_snap.image.isNull()) {
-        // The image in points is its pixel size over the snap's scale; only
-        // the part that shows is scaled, once per ratio.
-        const QSizeF points = m_snap.pointSize();
-        const QRectF shown = aspectFillSource(points, QSizeF(frameSize));
-        const double scale = m_snap.scale;
-        const QRect source
-            = QRectF(shown.topLeft() * scale, shown.size() * scale).toAlignedRect().intersected(m_snap.image.rect());
-        m_face = QPixmap::fromImage(
-            m_snap.image.copy(source).scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        // The whole image is scaled down once, so that the part that shows
+        // (the image in points is its pixel size over the snap's scale) comes
+        // out at the frame's pixel size; nothing large is copied.
+        const QRectF shown = aspectFillSource(m_snap.pointSize(), QSizeF(frameSize));
+        const qreal factor = pixels.width() / shown.width() / m_snap.scale;
+        const QSize scaledSize(std::max(1L, std::lround(m_snap.image.width() * factor)),
+            std::max(1L, std::lround(m_snap.image.height() * factor)));
+        const QImage scaled = m_snap.image.scaled(scaledSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QPoint origin(
+            std::lround(shown.x() * m_snap.scale * factor), std::lround(shown.y() * m_snap.scale * factor));
+        m_face = QPixmap::fromImage(scaled.copy(QRect(origin, pixels)));
         m_face.setDevicePixelRatio(ratio);
     }
 
