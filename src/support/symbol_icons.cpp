@@ -1,6 +1,5 @@
 #include "support/symbol_icons.h"
 
-#include <QHash>
 #include <QImageReader>
 #include <QPainter>
 
@@ -10,32 +9,35 @@ namespace velkin::symbols {
 
 namespace {
 
-// One line per symbol; the SVG files are listed in CMakeLists.txt.
-const QHash<QString, QString> &table()
+// One line per symbol, each an SVG file of that name listed in CMakeLists.txt.
+const QStringList &table()
 {
-    static const QHash<QString, QString> files {
-        {QStringLiteral("camera.viewfinder"), QStringLiteral(":/symbols/camera.viewfinder.svg")},
-        {QStringLiteral("display"), QStringLiteral(":/symbols/display.svg")},
-        {QStringLiteral("exclamationmark.triangle.fill"),
-            QStringLiteral(":/symbols/exclamationmark.triangle.fill.svg")},
-        {QStringLiteral("macwindow"), QStringLiteral(":/symbols/macwindow.svg")},
-        {QStringLiteral("rectangle.dashed"), QStringLiteral(":/symbols/rectangle.dashed.svg")},
+    static const QStringList symbolNames {
+        QStringLiteral("arrow.up.right"),
+        QStringLiteral("arrow.uturn.backward"),
+        QStringLiteral("camera.viewfinder"),
+        QStringLiteral("display"),
+        QStringLiteral("exclamationmark.triangle.fill"),
+        QStringLiteral("eye.slash"),
+        QStringLiteral("highlighter"),
+        QStringLiteral("macwindow"),
+        QStringLiteral("rectangle"),
+        QStringLiteral("rectangle.dashed"),
+        QStringLiteral("textformat"),
     };
-    return files;
+    return symbolNames;
 }
 
 } // namespace
 
 QStringList names()
 {
-    QStringList all = table().keys();
-    all.sort();
-    return all;
+    return table();
 }
 
 QString resourcePath(const QString &name)
 {
-    return table().value(name);
+    return table().contains(name) ? QStringLiteral(":/symbols/") + name + QStringLiteral(".svg") : QString();
 }
 
 QImage tinted(const QImage &shape, const QColor &color)
