@@ -176,12 +176,7 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
     QObject::connect(store, &SnapStore::recognizedTextApplied, store,
         [&editors](const QString &text, const QUuid &snapId) { editors.updateRecognizedText(text, snapId); });
 
-    delegate.setEditorOpener([&editors, &delegate](const Snap &snap) {
-        // Editor windows are not built in yet: say which snap could not open.
-        logLine(QStringLiteral("VelkinSnap: cannot open the editor of snap ") + uuidString(snap.id)
-            + QStringLiteral(": no editor windows in this build"));
-        editors.open(snap, delegate.appState()->store());
-    });
+    delegate.setEditorOpener([&editors](const Snap &snap) { editors.open(snap); });
     UpdaterController::Settings updates;
     updates.feedUrl = QUrl(QStringLiteral(VELKIN_UPDATE_FEED_URL));
     updates.currentVersion = QCoreApplication::applicationVersion();

@@ -133,9 +133,36 @@ std::optional<QRect> trayIcon()
     return std::nullopt;
 }
 
+// The panel and the editors share their title; the panel is the narrow one.
+std::optional<QRect> panelWindow()
+{
+    for (const QRect &rect : visibleWindows({"--name", "^Velkin Snap$"})) {
+        if (rect.width() == 320)
+            return rect;
+    }
+    return std::nullopt;
+}
+
 bool panelShowing()
 {
-    return windowNamed(QStringLiteral("Velkin Snap")).has_value();
+    return panelWindow().has_value();
+}
+
+QList<QRect> editorWindows()
+{
+    QList<QRect> editors;
+    for (const QRect &rect : visibleWindows({"--name", "^Velkin Snap$"})) {
+        if (rect.width() != 320)
+            editors.append(rect);
+    }
+    return editors;
+}
+
+// The window that has the keyboard focus now.
+QRect activeWindow()
+{
+    const auto id = runTool(QStringLiteral("xdotool"), {"getactivewindow"});
+    return id ? geometryOf(id->trimmed()) : QRect();
 }
 
 bool overlayShowing()
@@ -212,7 +239,7 @@ private Q_SLOTS:
         QVERIFY(openPanel(false));
         const QRect icon = *trayIcon();
         std::optional<QRect> panel;
-        QVERIFY(QTest::qWaitFor([&] { return (panel = windowNamed("Velkin Snap")).has_value(); }, timeout));
+        QVERIFY(QTest::qWaitFor([&] { return (panel = panelWindow()).has_value(); }, timeout));
         QCOMPARE(panel->width(), 320);
         // The tray is at the bottom of the screen: the panel opens above the
         // icon, their right edges aligned, entirely on the screen.
@@ -256,35 +283,36 @@ private Q_SLOTS:
         QCOMPARE(m_session->app().state(), QProcess::Running);
     }
 
-    void captureFromThePanelAddsAThumbnailAndKeepsThePanel()
+    void captureFromThePanelAddsAThumbnailThatBringsItsEditorBack()
     {
         QVERIFY(openPanel(true));
+        const QRect panel = *panelWindow();
         QVERIFY(click(waitFor("push button", "Screen")));
         QTRY_COMPARE_WITH_TIMEOUT(m_session->index().size(), 1, timeout);
-        const auto thumbnail = waitFor("push button", "Full screen — open in editor");
-        QVERIFY(thumbnail);
-        QVERIFY(find("label", "Recent snaps"));
-        QVERIFY(!find("label", "No snaps yet — press ⌥⇧4 to capture an area."));
-        // The capture hid the panel for its picture (the screen behind it is
-        // the bare black root window) and brought it back.
-        QVERIFY(panelShowing());
-        const QImage original(m_session->snapsFolder() + QLatin1Char('/')
-            + m_session->index().first().toObject().value("file").toString());
+        // The capture hid the panel for its picture: where it was, the snap
+        // shows the bare black root window.
+        const QString file = m_session->snapsFolder() + QLatin1Char('/')
+            + m_session->index().first().toObject().value("file").toString();
+        QImage original;
+        QVERIFY(QTest::qWaitFor([&] { return original.load(file); }, timeout)); // written in the background
         QCOMPARE(original.size(), QSize(1920, 1080));
-        const QRect panel = *windowNamed("Velkin Snap");
         QCOMPARE(original.pixelColor(panel.center()).lightness(), 0);
         QCOMPARE(original.pixelColor(panel.topLeft() + QPoint(20, 20)).lightness(), 0);
+        // The snap's editor opens and takes the focus.
+        QVERIFY(QTest::qWaitFor([] { return editorWindows().size() == 1; }, timeout));
+        const QRect editor = editorWindows().first();
+        QVERIFY(QTest::qWaitFor([&] { return activeWindow() == editor; }, timeout));
 
-        // The click reaches the editor opener with that snap.
-        const QString id = m_session->index().first().toObject().value("id").toString();
-        QVERIFY(click(thumbnail));
-        QString errors;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                errors += QString::fromLocal8Bit(m_session->app().readAllStandardError());
-                return errors.contains(id);
-            },
-            timeout));
+        // The panel again, now with the snap: its thumbnail brings that
+        // editor back to the front, and no second one opens.
+        QVERIFY(openPanel(true));
+        QVERIFY(QTest::qWaitFor([&] { return activeWindow() == *panelWindow(); }, timeout));
+        QVERIFY(find("label", "Recent snaps"));
+        QVERIFY(!find("label", "No snaps yet — press ⌥⇧4 to capture an area."));
+        QVERIFY(click(waitFor("push button", "Full screen — open in editor")));
+        QVERIFY(QTest::qWaitFor([&] { return activeWindow() == editor; }, timeout));
+        QTest::qWait(500);
+        QCOMPARE(editorWindows().size(), 1);
         QCOMPARE(m_session->app().state(), QProcess::Running);
     }
 

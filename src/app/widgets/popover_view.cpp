@@ -5,11 +5,13 @@
 #include "app/widgets/main_view.h"
 #include "support/palette.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace velkin {
 
@@ -33,7 +35,20 @@ PopoverView::PopoverView(AppState *appState, PanelActions actions, bool trayPopo
     m_mainView = new MainView(appState, std::move(actions), &m_keys, this);
     layout->addWidget(m_mainView);
     connect(m_mainView, &MainView::contentChanged, this, &PopoverView::fit, Qt::QueuedConnection);
+    // Shown again after a capture, the panel does not have the focus, so it
+    // would never lose it: another of this program's windows taking the focus
+    // (the new snap's editor) closes it as a click elsewhere does.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focused) {
+        if (focused && focused != windowHandle())
+            closeUnlessKeptOpen();
+    });
     fit();
+}
+
+void PopoverView::closeUnlessKeptOpen()
+{
+    if (m_trayPopover && isVisible() && !(m_keepOpenWhile && m_keepOpenWhile()))
+        close();
 }
 
 void PopoverView::open(const QRect &iconGeometry)
@@ -67,9 +82,8 @@ void PopoverView::fit()
 
 bool PopoverView::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowDeactivate && m_trayPopover && isVisible()
-        && !(m_keepOpenWhile && m_keepOpenWhile()))
-        close();
+    if (event->type() == QEvent::WindowDeactivate)
+        closeUnlessKeptOpen();
     return QWidget::event(event);
 }
 

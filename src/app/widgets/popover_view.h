@@ -14,7 +14,7 @@ class AppState;
 class MainView;
 
 // The tray panel's window. As a tray popover it is frameless, opens next to
-// the tray icon and closes on Esc or when another program takes the focus;
+// the tray icon and closes on Esc or when another window takes the focus;
 // without a tray it is an ordinary window.
 class PopoverView : public QWidget
 {
@@ -42,6 +42,7 @@ protected:
 
 private:
     void fit();
+    void closeUnlessKeptOpen();
 
     AppState *m_appState;
     bool m_trayPopover;
