@@ -97,7 +97,10 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), 1, captureTimeout);
         const QJsonObject entry = session.index().first().toObject();
         QCOMPARE(entry.value("kind").toString(), QStringLiteral("area"));
-        const QImage image(session.snapsFolder() + QLatin1Char('/') + entry.value("file").toString());
+        // The original is written in the background, after the index entry.
+        QImage image;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            image.load(session.snapsFolder() + QLatin1Char('/') + entry.value("file").toString()), captureTimeout);
         QCOMPARE(image.size(), QSize(120, 90));
     }
 
