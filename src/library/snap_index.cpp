@@ -9,45 +9,62 @@ namespace velkin {
 
 namespace {
 
+void appendEscapedUnit(QByteArray &out, char16_t unit)
+{
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(unit));
+    out.append(escaped);
+}
+
 void appendJsonString(QByteArray &out, const QString &text)
 {
     out.append('"');
-    const QByteArray utf8 = text.toUtf8();
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"':
+    const qsizetype length = text.size();
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t unit = text.at(i).unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < length && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            out.append(QStringView(text).mid(i, 2).toUtf8());
+            ++i;
+            continue;
+        }
+        if (QChar::isSurrogate(unit)) {
+            // Not a character, so UTF-8 has no form for it: kept as the
+            // escape it was read from, so a rewrite changes nothing.
+            appendEscapedUnit(out, unit);
+            continue;
+        }
+        switch (unit) {
+        case u'"':
             out.append("\\\"");
             break;
-        case '\\':
+        case u'\\':
             out.append("\\\\");
             break;
-        case '/':
+        case u'/':
             out.append("\\/");
             break;
-        case '\n':
+        case u'\n':
             out.append("\\n");
             break;
-        case '\r':
+        case u'\r':
             out.append("\\r");
             break;
-        case '\t':
+        case u'\t':
             out.append("\\t");
             break;
-        case '\b':
+        case u'\b':
             out.append("\\b");
             break;
-        case '\f':
+        case u'\f':
             out.append("\\f");
             break;
         default:
-            if (byte < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-                out.append(escaped);
-            } else {
-                out.append(c);
-            }
+            if (unit < 0x20)
+                appendEscapedUnit(out, unit);
+            else if (unit < 0x80)
+                out.append(static_cast<char>(unit));
+            else
+                out.append(QString(QChar(unit)).toUtf8());
         }
     }
     out.append('"');

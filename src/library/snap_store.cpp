@@ -4,13 +4,17 @@
 #include "support/atomic_file.h"
 #include "support/background_tasks.h"
 #include "support/log.h"
+#include "support/regular_file_read.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimeZone>
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
 
 namespace velkin {
 
@@ -27,6 +31,15 @@ void writePngFile(const QImage &image, double scale, const QString &target)
         return;
     if (const std::optional<QString> error = writeFileAtomically(target, png))
         logLine(QStringLiteral("VelkinSnap: failed to write original: ") + *error);
+}
+
+// Whether anything at all, even a dangling link, is at `path`.
+bool somethingAt(const QString &path)
+{
+    struct stat info
+    {
+    };
+    return lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
 } // namespace
@@ -73,10 +86,12 @@ void SnapStore::loadIndex()
     const QString path = indexFilePath();
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Anything but a regular file of sane size (a FIFO, a link, a folder, a
+    // file we may not read) counts as unreadable and is moved aside later.
+    const RegularFileRead file = readRegularFile(path, maximumIndexFileSize);
+    if (file.status == RegularFileRead::Status::missing)
         return;
-    const auto decoded = decodeIndex(file.readAll());
+    const auto decoded = file.status == RegularFileRead::Status::read ? decodeIndex(file.bytes) : std::nullopt;
     if (!decoded) {
         m_unreadableIndexOnDisk = true;
         return;
@@ -120,15 +135,24 @@ bool SnapStore::moveUnreadableIndexAside()
     const QString path = indexFilePath();
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     QString aside = path + QStringLiteral(".unreadable-") + stamp;
-    for (int n = 1; QFileInfo::exists(aside); ++n)
+    for (int n = 1; somethingAt(aside); ++n)
         aside = path + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
-    if (!QFile::exists(path) || QFile::rename(path, aside)) {
-        if (QFile::exists(aside))
-            logLine(QStringLiteral("VelkinSnap: unreadable snap index moved aside to ") + aside);
+    // rename(2) moves a link or a folder itself, whatever it points at or holds.
+    if (!somethingAt(path)) {
         m_unreadableIndexOnDisk = false;
         return true;
     }
-    logLine(QStringLiteral("VelkinSnap: failed to write snap index: cannot move the unreadable index aside"));
+    if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0) {
+        logLine(QStringLiteral("VelkinSnap: unreadable snap index moved aside to ") + aside);
+        m_unreadableIndexOnDisk = false;
+        return true;
+    }
+    // Said once: every later write would only repeat it.
+    if (!m_moveAsideFailureLogged) {
+        logLine(QStringLiteral("VelkinSnap: failed to write snap index: cannot move the unreadable index aside: ")
+            + qt_error_string(errno));
+        m_moveAsideFailureLogged = true;
+    }
     return false;
 }
 

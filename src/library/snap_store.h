@@ -21,6 +21,9 @@ class SnapStore : public QObject
 
 public:
     static constexpr int maximumRecentSnaps = 10;
+    // Far beyond any real history (about 200 bytes an entry plus its text),
+    // small enough that reading it cannot exhaust memory.
+    static constexpr qint64 maximumIndexFileSize = qint64(128) << 20;
 
     struct Dependencies
     {
@@ -70,6 +73,7 @@ private:
     // Set when index.json existed but did not decode: it is moved aside before
     // the first write replaces it, so a damaged history is never lost.
     bool m_unreadableIndexOnDisk = false;
+    bool m_moveAsideFailureLogged = false;
 };
 
 } // namespace velkin

@@ -7,9 +7,12 @@
 
 namespace velkin {
 
-// Writes `bytes` to `path` through a temporary file that replaces it only
-// once complete, so readers see the old file or the new one, never half of
-// one. Returns why it failed, or nothing on success.
+// Writes `bytes` to `path` through a temporary file beside it that replaces it
+// only once every byte is written, so readers see the old file or the new one,
+// never half of one, and a failed write (a full disk) never replaces what was
+// there. A link at `path` is replaced, never written through. The file gets
+// the usual permissions (0666 less the umask). Returns the system's words for
+// what failed, or nothing on success.
 std::optional<QString> writeFileAtomically(const QString &path, const QByteArray &bytes);
 
 } // namespace velkin

@@ -18,6 +18,12 @@
 #include <QThread>
 #include <QTimeZone>
 
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace velkin;
 
 namespace {
@@ -65,6 +71,60 @@ public:
 private:
     mutable QSemaphore m_release;
 };
+
+// Random pixels: a PNG that does not compress below the image's size.
+Snap makeNoisySnap(int side)
+{
+    Snap snap = makeSnap(side, side);
+    quint32 state = 12345;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            state = state * 1664525u + 1013904223u;
+            snap.image.setPixel(x, y, 0xff000000u | (state >> 8));
+        }
+    }
+    return snap;
+}
+
+// Files this process writes may not grow past `bytes` while it is alive: a
+// write past it fails as on a full disk (EFBIG instead of ENOSPC).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_before);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit {bytes, m_before.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_before {};
+    void (*m_handler)(int) = nullptr;
+};
+
+// What sits at a path, without following a link there.
+QString fileTypeAt(const QString &path)
+{
+    struct stat info
+    {
+    };
+    if (lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return QStringLiteral("none");
+    if (S_ISLNK(info.st_mode))
+        return QStringLiteral("link");
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("folder");
+    if (S_ISFIFO(info.st_mode))
+        return QStringLiteral("fifo");
+    return S_ISREG(info.st_mode) ? QStringLiteral("file") : QStringLiteral("other");
+}
 
 } // namespace
 
@@ -197,6 +257,32 @@ private Q_SLOTS:
             QCOMPARE(decoded->size(), count);
     }
 
+    void loneSurrogatesSurviveARewrite_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("lone high") << QByteArray("a\\ud800b") << QByteArray("a\\ud800b");
+        QTest::newRow("lone low at the end") << QByteArray("a\\udfff") << QByteArray("a\\udfff");
+        QTest::newRow("two highs") << QByteArray("\\ud83d\\ud83d") << QByteArray("\\ud83d\\ud83d");
+        QTest::newRow("a pair is UTF-8") << QByteArray("\\ud83d\\ude00") << QByteArray("\xf0\x9f\x98\x80");
+    }
+
+    // Text that is not valid Unicode comes back exactly as it was read,
+    // escaped, instead of being replaced on the next write.
+    void loneSurrogatesSurviveARewrite()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, written);
+        const QByteArray file
+            = "[{\"id\":\"A\",\"file\":\"A.png\",\"created_at\":\"x\",\"kind\":\"area\",\"ocr_text\":\"" + text
+            + "\"}]";
+        const auto first = decodeIndex(file);
+        QVERIFY(first);
+        const QByteArray encoded = encodeIndex(*first);
+        QVERIFY2(encoded.contains("\"ocr_text\" : \"" + written + "\""), encoded.constData());
+        QCOMPARE(decodeIndex(encoded), first);
+    }
+
     void indexDateIsUtcWithMilliseconds()
     {
         const QDateTime local(QDate(2026, 7, 4), QTime(23, 30, 5, 7), QTimeZone(QByteArray("Europe/Berlin")));
@@ -321,6 +407,106 @@ private Q_SLOTS:
         // Only once: later writes replace the new, good file.
         store->add(makeSnap());
         QCOMPARE(QDir(snapsFolder()).entryList({QStringLiteral("index.json.unreadable-*")}).size(), 1);
+        QCOMPARE(decodeIndex(readAll(indexPath()))->size(), 2);
+    }
+
+    void unusableIndexFilesAreMovedAsideAndNeverWrittenThrough_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("fifo") << QStringLiteral("fifo");
+        QTest::newRow("link to an endless device") << QStringLiteral("link to /dev/zero");
+        QTest::newRow("link to a file outside") << QStringLiteral("link outside");
+        QTest::newRow("folder") << QStringLiteral("folder");
+        QTest::newRow("file nobody may read") << QStringLiteral("mode 000");
+        QTest::newRow("file over the size cap") << QStringLiteral("huge");
+    }
+
+    void unusableIndexFilesAreMovedAsideAndNeverWrittenThrough()
+    {
+        QFETCH(QString, kind);
+        QDir().mkpath(snapsFolder());
+        const QByteArray path = QFile::encodeName(indexPath());
+        const QString outside = m_dir.filePath(QStringLiteral("outside.json"));
+        const QByteArray outsideBytes
+            = R"([{"id":"OUT","file":"OUT.png","created_at":"2020-01-01T00:00:00.000Z","kind":"area"}])";
+        writeFile(outside, outsideBytes);
+        QString expectedAside;
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(mkfifo(path.constData(), 0600), 0);
+            expectedAside = QStringLiteral("fifo");
+        } else if (kind == QLatin1String("link to /dev/zero")) {
+            QCOMPARE(symlink("/dev/zero", path.constData()), 0);
+            expectedAside = QStringLiteral("link");
+        } else if (kind == QLatin1String("link outside")) {
+            QCOMPARE(symlink(QFile::encodeName(outside).constData(), path.constData()), 0);
+            expectedAside = QStringLiteral("link");
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(indexPath()));
+            expectedAside = QStringLiteral("folder");
+        } else if (kind == QLatin1String("mode 000")) {
+            if (geteuid() == 0)
+                QSKIP("permission bits do not keep root out");
+            writeFile(indexPath(), outsideBytes);
+            QVERIFY(QFile::setPermissions(indexPath(), QFileDevice::Permissions()));
+            expectedAside = QStringLiteral("file");
+        } else {
+            // Valid JSON: an empty array padded with blanks past the cap.
+            QFile file(indexPath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const QByteArray blanks(1 << 20, ' ');
+            file.write("[");
+            for (qint64 written = 1; written <= SnapStore::maximumIndexFileSize; written += blanks.size())
+                file.write(blanks);
+            file.write("]");
+            expectedAside = QStringLiteral("file");
+        }
+
+        auto store = makeStore();
+        QVERIFY(store->index().isEmpty());
+        store->setKeepOriginals(true);
+        store->add(makeSnap());
+
+        QCOMPARE(fileTypeAt(indexPath()), QStringLiteral("file"));
+        QCOMPARE(decodeIndex(readAll(indexPath()))->size(), 1);
+        const QStringList aside = QDir(snapsFolder())
+                                      .entryList({QStringLiteral("index.json.unreadable-*")},
+                                          QDir::AllEntries | QDir::System | QDir::Hidden);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(fileTypeAt(snapsFolder() + QLatin1Char('/') + aside.first()), expectedAside);
+        // A link's target is left as it was.
+        QCOMPARE(readAll(outside), outsideBytes);
+    }
+
+    // A full disk: the write fails part-way. What was on disk stays, and the
+    // log says what the system said.
+    void failedWritesKeepWhatIsOnDiskAndSayWhy()
+    {
+        IndexEntry earlier {QStringLiteral("OLD"), QStringLiteral("OLD.png"),
+            QStringLiteral("2020-01-01T00:00:00.000Z"), QStringLiteral("area"), QString(3000, QLatin1Char('x'))};
+        const QByteArray earlierBytes = encodeIndex({earlier});
+        writeFile(indexPath(), earlierBytes);
+        RecordingLogSink log;
+        auto store = makeStore();
+        QCOMPARE(store->index().size(), 1);
+        store->setKeepOriginals(true);
+        const Snap snap = makeNoisySnap(100);
+        {
+            // Room for the old index, not for the old one plus an entry, nor for the picture.
+            FileSizeLimit limit(static_cast<rlim_t>(earlierBytes.size() + 20));
+            store->add(snap);
+            waitForBackgroundTasks();
+        }
+        QCOMPARE(readAll(indexPath()), earlierBytes);
+        QCOMPARE(QDir(snapsFolder()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("index.json")});
+        const QString reason = qt_error_string(EFBIG);
+        QStringList lines = log.lines();
+        lines.sort();
+        QCOMPARE(lines,
+            QStringList({QStringLiteral("VelkinSnap: failed to write original: ") + reason,
+                QStringLiteral("VelkinSnap: failed to write snap index: ") + reason}));
+        // The entry waits in memory for the next write that succeeds.
+        QCOMPARE(store->index().size(), 2);
+        store->applyRecognizedText(QStringLiteral("later"), snap.id);
         QCOMPARE(decodeIndex(readAll(indexPath()))->size(), 2);
     }
 

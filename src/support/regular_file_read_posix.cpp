@@ -1,0 +1,78 @@
+#include "support/regular_file_read.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velkin {
+
+namespace {
+
+RegularFileRead unusable(const QString &problem)
+{
+    return RegularFileRead {RegularFileRead::Status::unusable, {}, problem};
+}
+
+} // namespace
+
+RegularFileRead readRegularFile(const QString &path, qint64 maximumSize)
+{
+    // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer.
+    // O_NOFOLLOW: a link is refused, whatever it points at.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return {};
+        if (error == ELOOP)
+            return unusable(QStringLiteral("is a symbolic link"));
+        return unusable(qt_error_string(error));
+    }
+
+    RegularFileRead result;
+    struct stat info
+    {
+    };
+    if (fstat(fd, &info) != 0) {
+        result = unusable(qt_error_string(errno));
+    } else if (!S_ISREG(info.st_mode)) {
+        result = unusable(QStringLiteral("not a regular file"));
+    } else if (info.st_size > maximumSize) {
+        result = unusable(QStringLiteral("larger than %1 bytes").arg(maximumSize));
+    } else {
+        // The size may change while reading: never take more than the cap.
+        QByteArray bytes(static_cast<qsizetype>(qMin<qint64>(info.st_size, maximumSize)) + 1, Qt::Uninitialized);
+        qsizetype total = 0;
+        int error = 0;
+        for (;;) {
+            if (total == bytes.size()) {
+                if (total > maximumSize)
+                    break;
+                bytes.resize(qMin<qsizetype>(bytes.size() * 2, maximumSize + 1));
+            }
+            const ssize_t n = ::read(fd, bytes.data() + total, static_cast<size_t>(bytes.size() - total));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                error = errno;
+                break;
+            }
+            if (n == 0)
+                break;
+            total += n;
+        }
+        if (error != 0)
+            result = unusable(qt_error_string(error));
+        else if (total > maximumSize)
+            result = unusable(QStringLiteral("larger than %1 bytes").arg(maximumSize));
+        else
+            result = RegularFileRead {RegularFileRead::Status::read, bytes.left(total), {}};
+    }
+    ::close(fd);
+    return result;
+}
+
+} // namespace velkin
