@@ -19,6 +19,14 @@ namespace velkin {
 
 namespace {
 
+// The editor's controls offer the same ranges.
+constexpr double maximumPadding = 120;
+constexpr double maximumCornerRadius = 40;
+// Beyond the densest displays.
+constexpr double maximumScale = 8;
+// About 200 MB of pixels: an 8K screen with padding at scale 2 is 39 million.
+constexpr qint64 maximumFinishedPixels = 50'000'000;
+
 struct BeautifyOptions
 {
     QString input;
@@ -80,16 +88,18 @@ ParseResult parseArguments(const QStringList &arguments)
             }
             options.background = *preset;
         } else if (argument == QLatin1String("--padding") || argument == QLatin1String("--corner-radius")) {
+            const bool padding = argument == QLatin1String("--padding");
+            const double maximum = padding ? maximumPadding : maximumCornerRadius;
             const auto text = value();
             const auto number = text ? parseNumber(*text) : std::nullopt;
-            if (!number || *number < 0)
-                return failure(QStringLiteral("%1 needs a number of 0 or more").arg(argument));
-            (argument == QLatin1String("--padding") ? options.padding : options.cornerRadius) = *number;
+            if (!number || *number < 0 || *number > maximum)
+                return failure(QStringLiteral("%1 needs a number from 0 to %2").arg(argument).arg(maximum));
+            (padding ? options.padding : options.cornerRadius) = *number;
         } else if (argument == QLatin1String("--scale")) {
             const auto text = value();
             const auto number = text ? parseNumber(*text) : std::nullopt;
-            if (!number || *number < 1)
-                return failure(QStringLiteral("--scale needs a number of 1 or more"));
+            if (!number || *number < 1 || *number > maximumScale)
+                return failure(QStringLiteral("--scale needs a number from 1 to %1").arg(maximumScale));
             options.scale = *number;
         } else if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
             return failure(QStringLiteral("unknown beautify option '%1'").arg(argument));
@@ -164,6 +174,18 @@ int beautify(const BeautifyOptions &options)
     model.setPadding(options.padding);
     model.setCornerRadius(options.cornerRadius);
     model.setShadowEnabled(options.shadow);
+
+    const QSizeF canvas = model.canvasSize() * snap.scale;
+    const qint64 width = std::llround(canvas.width());
+    const qint64 height = std::llround(canvas.height());
+    if (width * height > maximumFinishedPixels) {
+        printError(QStringLiteral("cannot render '%1': the finished image would be %2 x %3 pixels, more than %4")
+                       .arg(options.input)
+                       .arg(width)
+                       .arg(height)
+                       .arg(maximumFinishedPixels));
+        return 2;
+    }
 
     const std::optional<QByteArray> png = pngData(model);
     if (!png) {

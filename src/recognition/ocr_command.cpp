@@ -8,6 +8,15 @@
 
 namespace velkin {
 
+namespace {
+
+bool isVectorFormat(const QByteArray &format)
+{
+    return format == "svg" || format == "svgz";
+}
+
+} // namespace
+
 int runOcrCommand(const QStringList &files, const TextRecognizer &recognizer, QIODevice *out, QIODevice *err)
 {
     int status = 0;
@@ -21,17 +30,38 @@ int runOcrCommand(const QStringList &files, const TextRecognizer &recognizer, QI
             problem = QStringLiteral("is a folder");
         } else {
             QImageReader reader(file);
-            image = reader.read();
-            if (image.isNull())
-                problem = reader.errorString();
+            // Rendering a drawing needs fonts and a GUI application; the
+            // command reads pixels only.
+            if (isVectorFormat(reader.format())) {
+                problem = QStringLiteral("not a raster image");
+            } else {
+                image = reader.read();
+                if (image.isNull())
+                    problem = reader.errorString();
+            }
         }
         if (!problem.isEmpty()) {
             err->write(QStringLiteral("velkin-snap: cannot read image '%1': %2\n").arg(file, problem).toLocal8Bit());
             status = 2;
             continue;
         }
-        if (const auto text = recognizer.recognizeText(image))
-            out->write((*text + QLatin1Char('\n')).toUtf8());
+        const TextRecognizer::Result result = recognizer.recognize(image);
+        switch (result.outcome) {
+        case TextRecognizer::Result::Outcome::finished:
+            if (result.text)
+                out->write((*result.text + QLatin1Char('\n')).toUtf8());
+            break;
+        case TextRecognizer::Result::Outcome::timedOut:
+        case TextRecognizer::Result::Outcome::failed:
+            err->write(QStringLiteral("velkin-snap: text recognition of '%1' %2\n")
+                           .arg(file,
+                               result.outcome == TextRecognizer::Result::Outcome::timedOut ? QStringLiteral("timed out")
+                                                                                           : QStringLiteral("failed"))
+                           .toLocal8Bit());
+            if (status == 0)
+                status = 1;
+            break;
+        }
     }
     return status;
 }

@@ -13,8 +13,25 @@ namespace velkin {
 class TextRecognizer
 {
 public:
+    // One recognition, for callers that must tell "no text" from no answer.
+    struct Result
+    {
+        enum class Outcome
+        {
+            finished, // `text` is the answer (none: no text)
+            failed,
+            timedOut,
+        };
+        Outcome outcome = Outcome::finished;
+        std::optional<QString> text;
+    };
+
     virtual ~TextRecognizer() = default;
     virtual std::optional<QString> recognizeText(const QImage &image) const = 0;
+    virtual Result recognize(const QImage &image) const
+    {
+        return Result {Result::Outcome::finished, recognizeText(image)};
+    }
 };
 
 // Used where no recogniser is available: never finds text.

@@ -64,11 +64,17 @@ WorkerTextRecognizer::Outcome WorkerTextRecognizer::exchange(
 
 std::optional<QString> WorkerTextRecognizer::recognizeText(const QImage &image) const
 {
+    return recognize(image).text;
+}
+
+TextRecognizer::Result WorkerTextRecognizer::recognize(const QImage &image) const
+{
+    const Result failed {Result::Outcome::failed, std::nullopt};
     if (image.isNull() || m_cancelled)
-        return std::nullopt;
+        return failed;
     const QByteArray bytes = imageBytes(image);
     if (bytes.isEmpty())
-        return std::nullopt;
+        return failed;
     const QByteArray request = QByteArray::number(bytes.size()) + '\n' + bytes;
 
     const std::lock_guard<std::mutex> turn(m_mutex);
@@ -77,28 +83,28 @@ std::optional<QString> WorkerTextRecognizer::recognizeText(const QImage &image) 
     // start. A fresh worker that is lost crashed on this image: give up.
     for (bool fresh = false; !fresh;) {
         if (m_cancelled)
-            return std::nullopt;
+            return failed;
         if (!m_worker) {
             m_worker = WorkerProcess::start(m_settings.program, m_settings.arguments, m_settings.limits);
             fresh = true;
             if (!m_worker)
-                return std::nullopt;
+                return failed;
         }
         QStringList lines;
         switch (exchange(request, deadline, &lines)) {
         case Outcome::answered:
-            return joinRecognizedLines(lines);
+            return Result {Result::Outcome::finished, joinRecognizedLines(lines)};
         case Outcome::failed:
-            return std::nullopt;
+            return failed;
         case Outcome::stopped:
             m_worker.reset();
-            return std::nullopt;
+            return m_cancelled ? failed : Result {Result::Outcome::timedOut, std::nullopt};
         case Outcome::lost:
             m_worker.reset();
             break;
         }
     }
-    return std::nullopt;
+    return failed;
 }
 
 } // namespace velkin

@@ -54,6 +54,7 @@ public:
     static QString installedWorkerPath();
 
     std::optional<QString> recognizeText(const QImage &image) const override;
+    Result recognize(const QImage &image) const override;
 
     // Ends the recognition under way (its worker is killed, it gives none)
     // and makes later ones give none at once. For quitting: nobody waits for

@@ -76,6 +76,12 @@ private Q_SLOTS:
         QTest::newRow("padding not a number")
             << QStringList {"{in}", "-o", "{out}", "--padding", "wide"} << "--padding";
         QTest::newRow("scale below 1") << QStringList {"{in}", "-o", "{out}", "--scale", "0.5"} << "--scale";
+        // Bounded like the editor's controls, so that no option asks for an
+        // image of gigabytes.
+        QTest::newRow("padding over 120") << QStringList {"{in}", "-o", "{out}", "--padding", "121"} << "--padding";
+        QTest::newRow("corner radius over 40")
+            << QStringList {"{in}", "-o", "{out}", "--corner-radius", "40.5"} << "--corner-radius";
+        QTest::newRow("scale over 8") << QStringList {"{in}", "-o", "{out}", "--scale", "9"} << "--scale";
         QTest::newRow("no output") << QStringList {"{in}"} << "-o";
         QTest::newRow("unknown option") << QStringList {"{in}", "-o", "{out}", "--glow"} << "--glow";
     }
@@ -151,6 +157,40 @@ private Q_SLOTS:
         QVERIFY(image.load(rounded));
         QCOMPARE(image.pixelColor(1, 1).alpha(), 0);
         QCOMPARE(image.pixelColor(50, 50), QColor(255, 0, 0));
+    }
+
+    void largestOptionsAreTaken()
+    {
+        const QString output = path("largest.png");
+        const Result result = run(
+            {writeInput("input.png", 1), "-o", output, "--padding", "120", "--corner-radius", "40", "--scale", "8"});
+        QCOMPARE(result.status, 0);
+        QImage image;
+        QVERIFY(image.load(output));
+        // 200 x 100 pixels are 25 x 12.5 points at scale 8, plus 120 points each side.
+        QCOMPARE(image.size(), QSize(2120, 2020));
+    }
+
+    // A finished image over 50 million pixels is refused before it is drawn.
+    void finishedImageOverThePixelCapIsRefused()
+    {
+        // 31.4 million pixels, within what the image reader takes.
+        QImage big(5600, 5600, QImage::Format_RGB32);
+        big.fill(Qt::gray);
+        QFile file(path("big.png"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(velkin::encodePng(big, 1, velkin::PngOptions {1}));
+        file.close();
+        big = QImage();
+
+        // 120 points of padding at scale 8 add 1920 pixels each way.
+        const QString output = path("too-big.png");
+        const Result result = run({path("big.png"), "-o", output, "--scale", "8", "--padding", "120"});
+        QCOMPARE(result.status, 2);
+        QVERIFY2(result.errors.contains("7520 x 7520"), result.errors.constData());
+        QVERIFY(!QFile::exists(output));
+        // Without padding it fits.
+        QCOMPARE(run({path("big.png"), "-o", output, "--padding", "0", "--no-shadow"}).status, 0);
     }
 
     void otherFormatsAreReadWithTheirResolution_data()

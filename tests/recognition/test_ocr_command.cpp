@@ -1,5 +1,7 @@
+#include "recognition/ocr_command.h"
 #include "recognition/worker_text_recognizer.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -87,9 +89,16 @@ private Q_SLOTS:
         file.write("these are not pixels");
         file.close();
         const QString missing = dir.filePath(QStringLiteral("missing.png"));
+        // Drawing text needs a GUI application; the command reads pixels only.
+        const QString drawing = dir.filePath(QStringLiteral("label.svg"));
+        QFile svg(drawing);
+        QVERIFY(svg.open(QIODevice::WriteOnly));
+        svg.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="40">)"
+                  R"(<text x="5" y="30" font-size="24">Hello</text></svg>)");
+        svg.close();
 
         const Outcome outcome
-            = runVelkinSnap({QStringLiteral("ocr"), missing, sample("table.png"), notAnImage, dir.path()});
+            = runVelkinSnap({QStringLiteral("ocr"), missing, sample("table.png"), notAnImage, dir.path(), drawing});
         QCOMPARE(outcome.status, 2);
         QVERIFY2(outcome.err.contains(QStringLiteral("cannot read image '%1': no such file").arg(missing)),
             qPrintable(outcome.err));
@@ -97,7 +106,41 @@ private Q_SLOTS:
             outcome.err.contains(QStringLiteral("cannot read image '%1'").arg(notAnImage)), qPrintable(outcome.err));
         QVERIFY2(outcome.err.contains(QStringLiteral("cannot read image '%1': is a folder").arg(dir.path())),
             qPrintable(outcome.err));
+        QVERIFY2(outcome.err.contains(QStringLiteral("cannot read image '%1': not a raster image").arg(drawing)),
+            qPrintable(outcome.err));
         QVERIFY2(outcome.out.contains(QLatin1String("holiday.jpg 2.4 MB Image 12 May")), qPrintable(outcome.out));
+    }
+
+    // A recognition that ends without an answer is not "no text": the command
+    // says so and fails.
+    void workerThatTimesOutOrFailsIsAnError_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("says");
+        // Reads every request and never answers.
+        QTest::newRow("runs past the limit") << QStringLiteral("cat >/dev/null") << QStringLiteral("timed out");
+        QTest::newRow("crashes") << QStringLiteral("exit 3") << QStringLiteral("failed");
+    }
+
+    void workerThatTimesOutOrFailsIsAnError()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, says);
+        const WorkerTextRecognizer recognizer({QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, 500});
+        QByteArray out, err;
+        QBuffer outBuffer(&out), errBuffer(&err);
+        outBuffer.open(QIODevice::WriteOnly);
+        errBuffer.open(QIODevice::WriteOnly);
+        const int status
+            = runOcrCommand({sample("dialog.png"), sample("table.png")}, recognizer, &outBuffer, &errBuffer);
+        QCOMPARE(status, 1);
+        QCOMPARE(out, QByteArray());
+        const QList<QByteArray> lines = err.trimmed().split('\n');
+        QCOMPARE(lines.size(), 2);
+        for (const QByteArray &line : lines) {
+            QVERIFY2(line.startsWith("velkin-snap: text recognition of '"), line.constData());
+            QVERIFY2(line.contains(says.toUtf8()), line.constData());
+        }
     }
 };
 
