@@ -64,6 +64,11 @@ Command parseCommandLine(const QStringList &arguments)
     if (verb == QLatin1String("--version") || verb == QLatin1String("-v"))
         return rest.isEmpty() ? Command {Command::Kind::version, {}, {}}
                               : invalid(QStringLiteral("--version takes no arguments"));
+    // Not in the usage text: how a command-line call starts the instance it
+    // then talks to.
+    if (verb == QLatin1String("--instance"))
+        return rest.isEmpty() ? Command {Command::Kind::instance, {}, {}}
+                              : invalid(QStringLiteral("--instance takes no arguments"));
     if (verb == QLatin1String("beautify"))
         return Command {Command::Kind::beautify, rest, {}};
     if (verb == QLatin1String("ocr")) {

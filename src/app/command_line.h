@@ -13,6 +13,7 @@ struct Command
     enum class Kind
     {
         launch, // no arguments: start, or open the running instance's panel
+        instance, // "--instance": become the running instance without opening anything (started by the CLI)
         panel,
         captureScreen,
         captureArea,

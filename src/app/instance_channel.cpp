@@ -2,6 +2,7 @@
 
 #include "support/runtime_dir.h"
 
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -34,6 +35,10 @@ bool InstanceServer::listen(const QString &socketPath)
 {
     if (socketPath.isEmpty())
         return false;
+    // QLocalServer::removeServer would delete whatever file is there.
+    if (QFileInfo info(socketPath); info.exists() && !info.isSymLink() && (info.isDir() || info.isFile())) {
+        return m_server->listen(socketPath);
+    }
     if (m_server->listen(socketPath))
         return true;
     // A socket file left by an instance that died: nobody answers on it.
@@ -41,6 +46,16 @@ bool InstanceServer::listen(const QString &socketPath)
         return false;
     QLocalServer::removeServer(socketPath);
     return m_server->listen(socketPath);
+}
+
+QString InstanceServer::errorString() const
+{
+    return m_server->errorString();
+}
+
+void InstanceServer::close()
+{
+    m_server->close();
 }
 
 void InstanceServer::serveNext()

@@ -27,6 +27,10 @@ public:
 
     // False when another instance already listens (or no safe folder exists).
     bool listen(const QString &socketPath);
+    // Why listen() failed.
+    QString errorString() const;
+    // Takes no more commands.
+    void close();
 
 private:
     void serveNext();

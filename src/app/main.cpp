@@ -20,7 +20,9 @@
 #include "recognition/worker_text_recognizer.h"
 #include "shortcuts/hotkey_manager.h"
 #include "support/background_tasks.h"
+#include "support/instance_lock.h"
 #include "support/log.h"
+#include "support/quit_signals.h"
 #include "support/runtime_dir.h"
 #include "support/syslog_sink.h"
 
@@ -33,8 +35,11 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -43,9 +48,49 @@ using namespace velkin;
 
 namespace {
 
+// A command line that cannot be used.
 void printError(const QString &message)
 {
     std::fprintf(stderr, "velkin-snap: %s\nTry 'velkin-snap --help'.\n", message.toLocal8Bit().constData());
+}
+
+// A command that could not be carried out.
+void printFailure(const QString &message)
+{
+    std::fprintf(stderr, "velkin-snap: %s\n", message.toLocal8Bit().constData());
+}
+
+// How long quitting may wait for originals still being written.
+constexpr int quitGraceMs = 10000;
+// How long a command-line call waits for an instance that is starting.
+constexpr int startupWaitMs = 15000;
+
+// Whether a process runs (a zombie does not).
+bool processRuns(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QByteArray line = stat.readAll();
+        const qsizetype end = line.lastIndexOf(')');
+        return end >= 0 && end + 2 < line.size() && line.at(end + 2) != 'Z';
+    }
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// Sends `message` to the instance, waiting while one may still be starting.
+std::optional<QString> handOver(
+    const QString &socketPath, const QString &message, const std::function<bool()> &mayStillAnswer)
+{
+    const QDeadlineTimer deadline(startupWaitMs);
+    for (;;) {
+        if (auto answer = sendToRunningInstance(socketPath, message))
+            return answer;
+        if (deadline.hasExpired() || !mayStillAnswer())
+            return std::nullopt;
+        QThread::msleep(100);
+    }
 }
 
 // Asks the running instance to act, starting one first when none runs.
@@ -53,30 +98,43 @@ int forwardToInstance(int argc, char **argv, Command::Kind kind)
 {
     QCoreApplication app(argc, argv);
     const QString socketPath = instanceSocketPath();
+    if (socketPath.isEmpty()) {
+        printFailure(privateRuntimeDirProblem());
+        return 1;
+    }
     const QString message = *instanceMessage(kind);
 
     auto answer = sendToRunningInstance(socketPath, message);
-    if (!answer && kind != Command::Kind::quit) {
+    if (!answer && kind == Command::Kind::quit && !InstanceLock::isHeld(instanceLockPath()))
+        return 0; // nothing runs: nothing to quit
+    if (!answer) {
+        // Several calls may start one each at once: the instance lock lets
+        // one win, and every call hands its command to that one.
         QProcess instance;
         instance.setProgram(QCoreApplication::applicationFilePath());
+        instance.setArguments({QStringLiteral("--instance")});
         instance.setStandardOutputFile(QProcess::nullDevice());
         instance.setStandardErrorFile(QProcess::nullDevice());
-        if (!instance.startDetached()) {
-            printError(QStringLiteral("cannot start Velkin Snap"));
+        qint64 pid = 0;
+        if (kind != Command::Kind::quit && !instance.startDetached(&pid)) {
+            printFailure(QStringLiteral("cannot start Velkin Snap"));
             return 1;
         }
-        QDeadlineTimer deadline(15000);
-        while (!deadline.hasExpired()) {
-            QThread::msleep(100);
-            answer = sendToRunningInstance(socketPath, message);
-            if (answer)
-                break;
+        const QString lockPath = instanceLockPath();
+        bool starting = true;
+        answer = handOver(socketPath, message, [&] {
+            starting = processRuns(pid) || InstanceLock::isHeld(lockPath);
+            return starting;
+        });
+        if (!answer && !starting) {
+            if (kind == Command::Kind::quit)
+                return 0;
+            printFailure(QStringLiteral("Velkin Snap did not start (the system log says why)"));
+            return 1;
         }
     }
     if (!answer) {
-        if (kind == Command::Kind::quit)
-            return 0; // nothing runs: nothing to quit
-        printError(QStringLiteral("Velkin Snap did not answer"));
+        printFailure(QStringLiteral("Velkin Snap did not answer"));
         return 1;
     }
     return *answer == QLatin1String("ok") ? 0 : 1;
@@ -130,11 +188,6 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
     ScopedLogSink toStderr(&stderrSink);
 
     const QString socketPath = instanceSocketPath();
-    if (initialCommand == Command::Kind::launch || initialCommand == Command::Kind::panel) {
-        // Lost a race with another start: hand over to the one that won.
-        if (sendToRunningInstance(socketPath, *instanceMessage(initialCommand)))
-            return 0;
-    }
 
     QSettings settings;
     std::unique_ptr<TextRecognizer> recognizer;
@@ -187,19 +240,76 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
         const auto command = commandForInstanceMessage(message);
         return command && delegate.perform(*command);
     });
-    if (!server.listen(socketPath))
-        logLine(QStringLiteral("VelkinSnap: cannot listen for commands at ") + socketPath);
+    if (!server.listen(socketPath)) {
+        // Unreachable, it would be an instance nobody can ask for anything.
+        logLine(QStringLiteral("VelkinSnap: cannot listen for commands at ") + socketPath + QStringLiteral(": ")
+            + server.errorString());
+        return 1;
+    }
+
+    // A logout (SIGTERM), Ctrl-C or a closed terminal quit like "quit" does.
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::received, &app, [] { QCoreApplication::quit(); });
 
     QTimer::singleShot(0, &delegate, [&delegate, initialCommand] {
         delegate.start();
-        if (initialCommand != Command::Kind::launch)
+        if (initialCommand != Command::Kind::launch && initialCommand != Command::Kind::instance)
             delegate.perform(initialCommand);
     });
     const int status = QApplication::exec();
+
+    // No more captures or commands; what was captured is written before the
+    // process goes, within a bound.
+    server.close();
     if (recognitionWorkers)
         recognitionWorkers->cancelAll();
-    waitForBackgroundTasks();
+    if (!waitForBackgroundTasks(quitGraceMs)) {
+        logLine(QStringLiteral("VelkinSnap: quit before every original was written"));
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     return status;
+}
+
+// Becomes the running instance, or hands the command to the one that is.
+int startInstance(int argc, char **argv, Command::Kind kind)
+{
+    const QString socketPath = instanceSocketPath();
+    if (socketPath.isEmpty()) {
+        const QString problem = privateRuntimeDirProblem();
+        SyslogSink().write(QStringLiteral("VelkinSnap: ") + problem);
+        printFailure(problem);
+        return 1;
+    }
+    const QString message = *instanceMessage(kind == Command::Kind::instance ? Command::Kind::panel : kind);
+    if (kind != Command::Kind::instance) {
+        QCoreApplication probe(argc, argv);
+        if (sendToRunningInstance(socketPath, message))
+            return 0;
+    }
+
+    const QString lockPath = instanceLockPath();
+    const InstanceLock lock(lockPath);
+    switch (lock.state()) {
+    case InstanceLock::State::held:
+        return runInstance(argc, argv, kind);
+    case InstanceLock::State::heldElsewhere: {
+        // Started by a command-line call that another instance beat: that
+        // call talks to the winner itself.
+        if (kind == Command::Kind::instance)
+            return 0;
+        QCoreApplication app(argc, argv);
+        if (handOver(socketPath, message, [&lockPath] { return InstanceLock::isHeld(lockPath); }))
+            return 0;
+        printFailure(QStringLiteral("Velkin Snap did not answer"));
+        return 1;
+    }
+    case InstanceLock::State::failed:
+        SyslogSink().write(QStringLiteral("VelkinSnap: ") + lock.error());
+        printFailure(lock.error());
+        return 1;
+    }
+    return 1;
 }
 
 } // namespace
@@ -239,14 +349,9 @@ int main(int argc, char **argv)
     case Command::Kind::ocr:
         return runOcr(argc, argv, command.arguments);
     case Command::Kind::launch:
-    case Command::Kind::panel: {
-        {
-            QCoreApplication probe(argc, argv);
-            if (sendToRunningInstance(instanceSocketPath(), *instanceMessage(command.kind)))
-                return 0;
-        }
-        return runInstance(argc, argv, command.kind);
-    }
+    case Command::Kind::panel:
+    case Command::Kind::instance:
+        return startInstance(argc, argv, command.kind);
     case Command::Kind::captureScreen:
     case Command::Kind::captureArea:
     case Command::Kind::captureWindow:

@@ -2,6 +2,7 @@
 
 #include "support/thread_priority.h"
 
+#include <QDeadlineTimer>
 #include <QRunnable>
 #include <QThreadPool>
 
@@ -24,20 +25,27 @@ QThreadPool &pool(BackgroundQueue queue)
     return queue == BackgroundQueue::recognition ? *recognition : *files;
 }
 
+int niceValue(BackgroundQueue queue)
+{
+    return queue == BackgroundQueue::recognition ? 10 : 5;
+}
+
 } // namespace
 
 void runInBackground(std::function<void()> job, BackgroundQueue queue)
 {
-    pool(queue).start([job = std::move(job)] {
-        lowerCurrentThreadPriority();
+    pool(queue).start([job = std::move(job), nice = niceValue(queue)] {
+        lowerCurrentThreadPriority(nice);
         job();
     });
 }
 
-void waitForBackgroundTasks()
+bool waitForBackgroundTasks(int timeoutMs)
 {
-    pool(BackgroundQueue::recognition).waitForDone();
-    pool(BackgroundQueue::files).waitForDone();
+    const QDeadlineTimer deadline = timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeoutMs);
+    const bool recognitionDone = pool(BackgroundQueue::recognition).waitForDone(int(deadline.remainingTime()));
+    const bool filesDone = pool(BackgroundQueue::files).waitForDone(int(deadline.remainingTime()));
+    return recognitionDone && filesDone;
 }
 
 } // namespace velkin

@@ -4,19 +4,21 @@
 
 namespace velkin {
 
-// Low-priority (nice 10) worker threads for work that must never hold up the
-// main thread. Each queue has its own threads, so that writing a user's file
-// never waits behind a long text recognition.
+// Low-priority worker threads for work that must never hold up the main
+// thread. Each queue has its own threads, so that writing a user's file never
+// waits behind a long text recognition, and file output runs at a higher
+// priority than recognition, so that a burst of captures is on disk promptly.
 enum class BackgroundQueue
 {
-    files, // PNG writing and other file output
-    recognition, // text recognition, which mostly waits on its worker process
+    files, // PNG writing and other file output: nice 5
+    recognition, // text recognition, which mostly waits on its worker process: nice 10
 };
 
 void runInBackground(std::function<void()> job, BackgroundQueue queue = BackgroundQueue::files);
 
 // Blocks until every queued background job of every queue has finished
-// (tests and shutdown).
-void waitForBackgroundTasks();
+// (tests and shutdown), or until `timeoutMs` has passed (negative: no limit).
+// Returns whether every job has finished.
+bool waitForBackgroundTasks(int timeoutMs = -1);
 
 } // namespace velkin

@@ -10,6 +10,10 @@ namespace velkin {
 // others) before it is returned; empty when no safe folder can be had.
 QString privateRuntimeDir();
 
+// Why privateRuntimeDir() gives none, in words for the user; empty when it
+// gives one.
+QString privateRuntimeDirProblem();
+
 // Checks that `path` is a directory (not a link) owned by this user with no
 // access for group or others.
 bool isPrivateDirectory(const QString &path);

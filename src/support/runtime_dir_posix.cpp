@@ -40,7 +40,36 @@ QString fallbackRuntimeDir()
     return QDir::cleanPath(base) + QStringLiteral("/velkin-snap-") + QString::number(getuid());
 }
 
+// Why `path` is not a private folder of ours; empty when it is.
+QString privacyProblem(const QString &path)
+{
+    struct stat info
+    {
+    };
+    if (lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return QStringLiteral("cannot create the folder %1: %2").arg(path, qt_error_string(errno));
+    if (!S_ISDIR(info.st_mode))
+        return QStringLiteral("%1 is not a folder").arg(path);
+    if (info.st_uid != getuid())
+        return QStringLiteral("the folder %1 belongs to another user").arg(path);
+    if ((info.st_mode & 077) != 0)
+        return QStringLiteral("the folder %1 is open to other users").arg(path);
+    return {};
+}
+
 } // namespace
+
+QString privateRuntimeDirProblem()
+{
+    if (!privateRuntimeDir().isEmpty())
+        return {};
+    const QString fallback = fallbackRuntimeDir();
+    QString problem = privacyProblem(fallback);
+    if (problem.isEmpty())
+        problem = QStringLiteral("the folder %1 cannot be used").arg(fallback);
+    return QStringLiteral("no private runtime folder: ") + problem
+        + QStringLiteral(" (set XDG_RUNTIME_DIR to a folder only you can enter)");
+}
 
 QString privateRuntimeDir()
 {

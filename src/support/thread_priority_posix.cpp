@@ -5,10 +5,10 @@
 
 namespace velkin {
 
-void lowerCurrentThreadPriority()
+void lowerCurrentThreadPriority(int nice)
 {
     // Per-thread nice value: Linux threads have their own.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice);
 }
 
 } // namespace velkin

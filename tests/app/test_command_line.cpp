@@ -29,6 +29,7 @@ private Q_SLOTS:
         QTest::newRow("--help") << QStringList {"--help"} << K::help << QString();
         QTest::newRow("-h") << QStringList {"-h"} << K::help << QString();
         QTest::newRow("--version") << QStringList {"--version"} << K::version << QString();
+        QTest::newRow("--instance") << QStringList {"--instance"} << K::instance << QString();
         QTest::newRow("beautify passes the rest on")
             << QStringList {"beautify", "a.png", "-o", "b.png"} << K::beautify << QString();
         QTest::newRow("ocr with images") << QStringList {"ocr", "a.png", "b.png"} << K::ocr << QString();

@@ -4,7 +4,9 @@
 // runtime folders, started and stopped by the test.
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -50,6 +52,7 @@ public:
     QProcessEnvironment environment() const { return m_env; }
     // For the instance started afterwards (scale factor and the like).
     void setEnvironmentVariable(const QString &name, const QString &value) { m_env.insert(name, value); }
+    void removeEnvironmentVariable(const QString &name) { m_env.remove(name); }
     QProcess &app() { return m_app; }
 
     // Starts the instance in the foreground of this test (its output is kept).
@@ -82,6 +85,25 @@ public:
         if (standardError)
             *standardError = QString::fromLocal8Bit(process.readAllStandardError());
         return process.exitCode();
+    }
+
+    // Copies of the app that run with this session's settings, command-line
+    // invocations included.
+    int runningProcesses() const
+    {
+        const QByteArray marker = "XDG_CONFIG_HOME=" + m_env.value(QStringLiteral("XDG_CONFIG_HOME")).toLocal8Bit();
+        const QString program = QFileInfo(binary()).canonicalFilePath();
+        int count = 0;
+        QDirIterator processes(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+        while (processes.hasNext()) {
+            const QString dir = processes.next();
+            if (QFileInfo(dir + QStringLiteral("/exe")).canonicalFilePath() != program)
+                continue;
+            QFile environ(dir + QStringLiteral("/environ"));
+            if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(marker))
+                ++count;
+        }
+        return count;
     }
 
     QJsonArray index() const

@@ -4,6 +4,10 @@
 #include <QLocalSocket>
 #include <QTest>
 
+#include <csignal>
+#include <memory>
+#include <unistd.h>
+
 // The app as a person or a script uses it: the real executable on the test
 // display, driven from the command line.
 class TestAppEndToEnd : public QObject
@@ -77,6 +81,117 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(socket.canReadLine() || socket.waitForReadyRead(100), 5000);
         QCOMPARE(socket.readLine(), answer);
         QCOMPARE(session.app().state(), QProcess::Running);
+    }
+
+    // A logout sends SIGTERM: the originals already listed in the index are
+    // written before the app goes.
+    void quitSignalsFinishPendingOriginals_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+
+    void quitSignalsFinishPendingOriginals()
+    {
+        QFETCH(int, signal);
+        AppSession session(true);
+        QVERIFY(session.start());
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(session.run({"capture", "screen"}), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), 10, 20000);
+        QCOMPARE(::kill(static_cast<pid_t>(session.app().processId()), signal), 0);
+        QVERIFY(session.app().waitForFinished(15000));
+        QCOMPARE(session.app().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(session.app().exitCode(), 0);
+
+        const QJsonArray index = session.index();
+        QCOMPARE(index.size(), 10);
+        for (const QJsonValue &entry : index) {
+            QImage image;
+            QVERIFY2(image.load(session.snapsFolder() + QLatin1Char('/') + entry.toObject().value("file").toString()),
+                qPrintable(entry.toObject().value("file").toString()));
+            QCOMPARE(image.size(), QSize(1920, 1080));
+        }
+    }
+
+    // Starts racing each other with nothing running: one instance stays, and
+    // every command reaches it.
+    void simultaneousStartsLeaveOneInstance()
+    {
+        AppSession session(true);
+        constexpr int callers = 10;
+        for (int round = 1; round <= 3; ++round) {
+            std::vector<std::unique_ptr<QProcess>> calls;
+            for (int i = 0; i < callers; ++i) {
+                calls.push_back(std::make_unique<QProcess>());
+                calls.back()->setProcessEnvironment(session.environment());
+                calls.back()->start(AppSession::binary(), {"capture", "screen"});
+            }
+            for (auto &call : calls) {
+                QVERIFY(call->waitForFinished(30000));
+                QCOMPARE(call->exitCode(), 0);
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), callers * round, 20000);
+            // Starts that lost the race end on their own.
+            QTRY_COMPARE_WITH_TIMEOUT(session.runningProcesses(), 1, 10000);
+            QTest::qWait(500);
+            QCOMPARE(session.runningProcesses(), 1);
+            QCOMPARE(session.run({"quit"}), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(session.runningProcesses(), 0, 15000);
+        }
+    }
+
+    // Nowhere to listen: the instance says why and ends; a command-line call
+    // fails at once and leaves nothing running.
+    void instanceThatCannotListenEnds()
+    {
+        AppSession session(false);
+        const QString socket = session.runtimeDir() + QStringLiteral("/velkin-snap.socket");
+        QVERIFY(QDir().mkdir(socket));
+        QString errors;
+        QCOMPARE(session.run({}, &errors), 1);
+        QVERIFY2(errors.contains(QStringLiteral("cannot listen for commands at ") + socket + QStringLiteral(": ")),
+            qPrintable(errors));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(session.run({"capture", "screen"}, &errors), 1);
+        QVERIFY2(errors.contains(QStringLiteral("Velkin Snap did not start")), qPrintable(errors));
+        QCOMPARE(session.runningProcesses(), 0);
+    }
+
+    // Without XDG_RUNTIME_DIR the app makes its own folder under the
+    // temporary folder; one it did not make safely is refused.
+    void unsafeFallbackRuntimeFolderIsRefused_data()
+    {
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("open to others") << QStringLiteral("open to other users");
+        QTest::newRow("another user's") << QStringLiteral("belongs to another user");
+    }
+
+    void unsafeFallbackRuntimeFolderIsRefused()
+    {
+        QFETCH(QString, problem);
+        AppSession session(false);
+        QTemporaryDir temporary;
+        const QString fallback = temporary.filePath(QStringLiteral("velkin-snap-") + QString::number(getuid()));
+        QVERIFY(QDir().mkdir(fallback));
+        QVERIFY(QFile::setPermissions(fallback, QFileDevice::Permissions(0x7777)));
+        if (problem == QLatin1String("belongs to another user")) {
+            if (geteuid() != 0)
+                QSKIP("only root can give a folder to another user");
+            QFile::setPermissions(fallback, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QCOMPARE(::chown(QFile::encodeName(fallback).constData(), 65534, 65534), 0);
+        }
+        session.setEnvironmentVariable(QStringLiteral("TMPDIR"), temporary.path());
+        session.removeEnvironmentVariable(QStringLiteral("XDG_RUNTIME_DIR"));
+
+        for (const QStringList &arguments : {QStringList {}, QStringList {"capture", "screen"}}) {
+            QString errors;
+            QCOMPARE(session.run(arguments, &errors), 1);
+            QVERIFY2(errors.contains(fallback) && errors.contains(problem), qPrintable(errors));
+        }
+        QCOMPARE(session.runningProcesses(), 0);
     }
 
     void secondStartHandsOverToTheRunningInstance()

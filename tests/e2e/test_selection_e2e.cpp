@@ -90,6 +90,46 @@ QRect frameOf(quint32 client)
     return result;
 }
 
+// What the screen shows at `at`, read from the root window (with a compositing
+// manager that is what it composed).
+QColor screenPixel(QPoint at)
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    QColor colour;
+    xcb_get_image_reply_t *image = xcb_get_image_reply(connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, static_cast<int16_t>(at.x()),
+            static_cast<int16_t>(at.y()), 1, 1, ~0u),
+        nullptr);
+    if (image && xcb_get_image_data_length(image) >= 4) {
+        const uint8_t *bgrx = xcb_get_image_data(image);
+        colour = QColor(bgrx[2], bgrx[1], bgrx[0]);
+    }
+    std::free(image);
+    xcb_disconnect(connection);
+    return colour;
+}
+
+bool closeTo(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3
+        && std::abs(a.blue() - b.blue()) <= 3;
+}
+
+QColor dimmed(const QColor &colour)
+{
+    const double keep = 1.0 - 0.28;
+    return QColor(qRound(colour.red() * keep), qRound(colour.green() * keep), qRound(colour.blue() * keep));
+}
+
+// A point inside the name badge of a window with this frame.
+QPoint windowBadgePoint(const QRect &frame)
+{
+    const int x = std::max(0, std::min(1920 - 120, frame.center().x() - 50));
+    const int y = std::max(0, frame.top() - 34);
+    return QPoint(x + 6, y + 10);
+}
+
 bool compositorRuns()
 {
     const auto owner = runTool(toolPath(QStringLiteral("x_selection_owner")), {"_NET_WM_CM_S0"});
@@ -232,6 +272,77 @@ private Q_SLOTS:
         QVERIFY(sameColour(image, coveredCorner, blue));
         const QPoint redQuadrant = QPoint(320, 220) - frame.topLeft();
         QVERIFY(sameColour(image, redQuadrant, red));
+    }
+
+    // Programs that do not say their process id (plain Xt clients) can be picked.
+    void windowWithoutProcessIdCanBePicked()
+    {
+        QProcess message;
+        message.start(
+            QStringLiteral("xmessage"), {"-geometry", "400x200+700+300", "-name", "oldclient", "old X client"});
+        QVERIFY(message.waitForStarted(5000));
+        QString found;
+        QVERIFY(QTest::qWaitFor(
+            [&found] {
+                found = QString::fromUtf8(
+                    runTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--classname", "oldclient"})
+                        .value_or(QByteArray()))
+                            .trimmed();
+                return !found.isEmpty();
+            },
+            10000));
+        const quint32 client = found.split('\n').first().toUInt();
+        // It really names no process.
+        QVERIFY(!runTool(QStringLiteral("xprop"), {"-id", QString::number(client), "_NET_WM_PID"})
+                     .value_or(QByteArray())
+                     .contains("="));
+        const QRect frame = frameOf(client);
+        QVERIFY(frame.isValid());
+
+        AppSession session(true);
+        QVERIFY(startApp(session));
+        QCOMPARE(session.run({"capture", "window"}), 0);
+        QVERIFY(waitForOverlays(1));
+        QVERIFY(xdotool({"mousemove", "900", "400", "sleep", "0.2", "click", "1"}));
+        QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), 1, 10000);
+        QString kind;
+        const QImage image = loadSnap(session, 0, &kind);
+        QCOMPARE(kind, QStringLiteral("window"));
+        QCOMPARE(image.size(), frame.size());
+        message.kill();
+        message.waitForFinished(2000);
+    }
+
+    // Moving from one window to another, or off every window, leaves no name
+    // badge behind.
+    void hoverBadgeFollowsThePointer()
+    {
+        PatternWindowProcess first({"--rect", "300,300,300,200", "--solid", "#00ff00", "--title", "first"});
+        PatternWindowProcess second({"--rect", "1100,300,300,200", "--solid", "#00ff00", "--title", "second"});
+        QVERIFY(first.ready() && second.ready());
+        const QPoint firstBadge = windowBadgePoint(frameOf(first.windowId()));
+        const QPoint secondBadge = windowBadgePoint(frameOf(second.windowId()));
+        const QColor firstDesktop = screenPixel(firstBadge);
+        const QColor secondDesktop = screenPixel(secondBadge);
+
+        AppSession session(false);
+        QVERIFY(startApp(session));
+        QCOMPARE(session.run({"capture", "window"}), 0);
+        QVERIFY(waitForOverlays(1));
+
+        QVERIFY(xdotool({"mousemove", "450", "420", "sleep", "0.3"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!closeTo(screenPixel(firstBadge), dimmed(firstDesktop)), 3000);
+        QVERIFY(xdotool({"mousemove", "1250", "420", "sleep", "0.3"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!closeTo(screenPixel(secondBadge), dimmed(secondDesktop)), 3000);
+        QTest::qWait(300);
+        QVERIFY2(closeTo(screenPixel(firstBadge), dimmed(firstDesktop)),
+            qPrintable(screenPixel(firstBadge).name() + QLatin1String(" left at the first badge")));
+        // The bare desktop: no window, no badge.
+        QVERIFY(xdotool({"mousemove", "960", "1000", "sleep", "0.5"}));
+        QVERIFY2(closeTo(screenPixel(secondBadge), dimmed(secondDesktop)),
+            qPrintable(screenPixel(secondBadge).name() + QLatin1String(" left at the second badge")));
+        QVERIFY(xdotool({"key", "Escape"}));
+        QVERIFY(waitForOverlays(0));
     }
 
     void escapeCancelsWithoutSnap()

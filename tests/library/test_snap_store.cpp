@@ -18,6 +18,7 @@
 #include <QThread>
 #include <QTimeZone>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
@@ -570,6 +571,19 @@ private Q_SLOTS:
         waitForBackgroundTasks();
         QVERIFY2(allWritten, "an original waited behind a recognition");
         QTRY_COMPARE(m_editors.textUpdates.size(), count);
+    }
+
+    // Originals go ahead of recognition when both want the processor.
+    void fileOutputRunsAboveRecognition()
+    {
+        std::atomic<int> files = -100, recognition = -100;
+        runInBackground(
+            [&files] { files = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); }, BackgroundQueue::files);
+        runInBackground([&recognition] { recognition = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); },
+            BackgroundQueue::recognition);
+        QVERIFY(waitForBackgroundTasks(10000));
+        QCOMPARE_GT(files.load(), getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
+        QCOMPARE_GT(recognition.load(), files.load());
     }
 
     void noTextChangesNothing_data()
