@@ -76,7 +76,7 @@ void listWindows(benchmark::State &state)
     const int count = static_cast<int>(state.range(0));
     ClientWindows clients(count);
     const velkin::ScreenInfo screen {QStringLiteral("bench"), QRect(0, 0, 1920, 1080), 1.0};
-    const velkin::EwmhWindowSource source(properties.get(), QCoreApplication::applicationPid());
+    const velkin::EwmhWindowSource source(properties.get(), nullptr);
     // The window manager takes them on asynchronously.
     for (int i = 0; i < 100 && source.listWindows(screen).size() < count; ++i)
         QThread::msleep(50);

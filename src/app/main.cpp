@@ -204,10 +204,11 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
     OwnWindowHider ownWindows;
     OverlayWindowFactory overlays;
     // A Wayland session is captured through its desktop portal; X11 (also an
-    // X client inside a Wayland session) through the X server.
+    // X client inside a Wayland session) through the X server. Sway names each
+    // window's process, which is local there; X11 windows are known by id.
     PlatformServices platform = isWaylandSession()
         ? openPortalPlatformServices(&ownWindows, QCoreApplication::applicationPid(), portalHotkeyNames())
-        : openPlatformServices(&ownWindows, QCoreApplication::applicationPid());
+        : openPlatformServices(&ownWindows);
     logLine(QStringLiteral("VelkinSnap: platform bundle: ") + platform.name);
     ScreenSource *screens = platform.screens ? platform.screens.get() : &qtScreens;
     QtMainThreadScheduler mainQueue;

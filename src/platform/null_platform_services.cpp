@@ -5,7 +5,7 @@
 
 namespace velkin {
 
-PlatformServices openPlatformServices(OwnWindows *, qint64)
+PlatformServices openPlatformServices(OwnWindows *)
 {
     logLine(QStringLiteral("VelkinSnap: built without X11 support: capture, window picking and global hot keys are "
                            "unavailable"));

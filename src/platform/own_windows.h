@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 namespace velkin {
 
 // This program's visible windows, which must stay out of display captures.
@@ -12,6 +14,8 @@ public:
     virtual int hideVisible() = 0;
     // Shows them again where they were, without taking the keyboard focus.
     virtual void restoreHidden() = 0;
+    // The window-system ids of every window this program has made.
+    virtual QList<quint32> windowIds() const = 0;
 };
 
 } // namespace velkin

@@ -42,10 +42,10 @@ struct PlatformServices
 };
 
 // Builds the services of the platform this program was built for. Display
-// captures hide `ownWindows` (not owned; outlives the services); windows of
-// process `ownProcessId` are never offered for capture. Logs a line for each
-// service that is missing. Main thread only, after the application object.
-PlatformServices openPlatformServices(OwnWindows *ownWindows, qint64 ownProcessId);
+// captures hide `ownWindows` (not owned; outlives the services), and those
+// windows are never offered for capture. Logs a line for each service that is
+// missing. Main thread only, after the application object.
+PlatformServices openPlatformServices(OwnWindows *ownWindows);
 
 // Whether this process runs in a Wayland session through Qt's Wayland
 // platform (an X client under XWayland does not).

@@ -1,4 +1,5 @@
 #include "capture/selection_overlay_model.h"
+#include "fakes/fake_own_windows.h"
 #include "fakes/fake_window_property_source.h"
 #include "platform/x11/ewmh_window_source.h"
 
@@ -11,6 +12,7 @@ using namespace velkin;
 namespace {
 
 constexpr qint64 ownPid = 1000;
+constexpr quint32 ownWindow = 99;
 const ScreenInfo primary {QStringLiteral("DP-1"), QRect(0, 0, 1512, 982), 1.0};
 const ScreenInfo second {QStringLiteral("HDMI-1"), QRect(1512, 0, 1920, 1080), 1.0};
 const ScreenInfo doubled {QStringLiteral("eDP-1"), QRect(0, 0, 960, 540), 2.0};
@@ -149,15 +151,19 @@ private Q_SLOTS:
         QTest::newRow("unmapped (other desktop)")
             << Windows {ordinary(7, client, [](XClientWindow &w) { w.viewable = false; })} << primary << Infos {};
 
-        QTest::newRow("this process's window")
-            << Windows {ordinary(7, client, [](XClientWindow &w) { set(w, "_NET_WM_PID", Fake::cardinals({ownPid})); })}
-            << primary << Infos {};
-        QTest::newRow("no owner process")
+        QTest::newRow("this program's window")
+            << Windows {ordinary(ownWindow, client), ordinary(8, client)} << primary << Infos {info(8, QRectF(client))};
+        // Old X clients (Xt, Motif, Java, Wine) name no process.
+        QTest::newRow("no owner process is offered")
             << Windows {ordinary(7, client, [](XClientWindow &w) { w.properties.remove("_NET_WM_PID"); })} << primary
-            << Infos {};
-        QTest::newRow("owner process of the wrong kind")
+            << Infos {info(7, QRectF(client))};
+        QTest::newRow("owner process of the wrong kind is offered")
             << Windows {ordinary(7, client, [](XClientWindow &w) { set(w, "_NET_WM_PID", Fake::string("4242")); })}
-            << primary << Infos {};
+            << primary << Infos {info(7, QRectF(client))};
+        // Another machine's client may have our number.
+        QTest::newRow("our process id on another window is offered")
+            << Windows {ordinary(7, client, [](XClientWindow &w) { set(w, "_NET_WM_PID", Fake::cardinals({ownPid})); })}
+            << primary << Infos {info(7, QRectF(client))};
         QTest::newRow("frame extents cut short") << Windows {ordinary(7, client, [](XClientWindow &w) {
             set(w, "_NET_FRAME_EXTENTS", Fake::cardinals({1, 1, 23}));
         })} << primary << Infos {};
@@ -179,7 +185,9 @@ private Q_SLOTS:
             server.windows.insert(window.id, window);
         }
         server.setStacking(stacking);
-        QCOMPARE(EwmhWindowSource(&server, ownPid).listWindows(screen), expected);
+        FakeOwnWindows own;
+        own.ids = {ownWindow, 12345};
+        QCOMPARE(EwmhWindowSource(&server, &own).listWindows(screen), expected);
     }
 
     void noClientListGivesNothing_data()
@@ -198,8 +206,8 @@ private Q_SLOTS:
         server.windows.insert(7, ordinary(7, QRect(100, 100, 400, 300)));
         if (stacking)
             server.root.insert("_NET_CLIENT_LIST_STACKING", *stacking);
-        QVERIFY(EwmhWindowSource(&server, ownPid).listWindows(primary).isEmpty());
-        QVERIFY(EwmhWindowSource(nullptr, ownPid).listWindows(primary).isEmpty());
+        QVERIFY(EwmhWindowSource(&server, nullptr).listWindows(primary).isEmpty());
+        QVERIFY(EwmhWindowSource(nullptr, nullptr).listWindows(primary).isEmpty());
     }
 
     // A small window that cannot be offered lies over a listed one: pointing
@@ -210,7 +218,7 @@ private Q_SLOTS:
         server.windows.insert(1, ordinary(1, QRect(100, 100, 600, 400)));
         server.windows.insert(2, ordinary(2, QRect(300, 300, 30, 30)));
         server.setStacking({1, 2});
-        const QList<WindowInfo> windows = EwmhWindowSource(&server, ownPid).listWindows(primary);
+        const QList<WindowInfo> windows = EwmhWindowSource(&server, nullptr).listWindows(primary);
 
         quint32 picked = 0;
         SelectionCallbacks callbacks;

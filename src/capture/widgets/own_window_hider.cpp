@@ -1,6 +1,7 @@
 #include "capture/widgets/own_window_hider.h"
 
 #include <QApplication>
+#include <QWindow>
 
 namespace velkin {
 
@@ -50,6 +51,17 @@ int OwnWindowHider::hideVisible()
         ++count;
     }
     return count;
+}
+
+QList<quint32> OwnWindowHider::windowIds() const
+{
+    // Every window, not only widgets: dialogs, menus and drag images too.
+    QList<quint32> ids;
+    for (const QWindow *window : QGuiApplication::allWindows()) {
+        if (window->handle())
+            ids.append(static_cast<quint32>(window->winId()));
+    }
+    return ids;
 }
 
 void OwnWindowHider::restoreHidden()

@@ -24,6 +24,7 @@ public:
     OwnWindowHider();
     int hideVisible() override;
     void restoreHidden() override;
+    QList<quint32> windowIds() const override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,5 +1,6 @@
 #include "platform/x11/ewmh_window_source.h"
 
+#include "platform/own_windows.h"
 #include "platform/window_property_source.h"
 
 #include <QMargins>
@@ -13,7 +14,6 @@ namespace {
 
 const QByteArray clientListStacking = QByteArrayLiteral("_NET_CLIENT_LIST_STACKING");
 const QByteArray frameExtentsName = QByteArrayLiteral("_NET_FRAME_EXTENTS");
-const QByteArray pidName = QByteArrayLiteral("_NET_WM_PID");
 const QByteArray typeName = QByteArrayLiteral("_NET_WM_WINDOW_TYPE");
 const QByteArray stateName = QByteArrayLiteral("_NET_WM_STATE");
 const QByteArray opacityName = QByteArrayLiteral("_NET_WM_WINDOW_OPACITY");
@@ -83,17 +83,13 @@ QString applicationName(const XClientWindow &window)
 
 // The window's frame on the root window (device pixels), or none when the
 // window is not one to offer.
-std::optional<QRect> offeredFrame(const XClientWindow &window, qint64 ownProcessId)
+std::optional<QRect> offeredFrame(const XClientWindow &window)
 {
     if (!window.viewable || !window.geometry)
         return std::nullopt;
 
     QList<QByteArray> types;
     if (readAtoms(window, typeName, &types) == Reading::malformed || !isOrdinaryType(types))
-        return std::nullopt;
-
-    QList<quint32> pid;
-    if (readCardinals(window, pidName, 1, &pid) != Reading::present || pid.first() == ownProcessId)
         return std::nullopt;
 
     QList<QByteArray> states;
@@ -116,9 +112,9 @@ std::optional<QRect> offeredFrame(const XClientWindow &window, qint64 ownProcess
 
 } // namespace
 
-EwmhWindowSource::EwmhWindowSource(const WindowPropertySource *properties, qint64 ownProcessId)
+EwmhWindowSource::EwmhWindowSource(const WindowPropertySource *properties, const OwnWindows *own)
     : m_properties(properties)
-    , m_ownProcessId(ownProcessId)
+    , m_own(own)
 {
 }
 
@@ -133,8 +129,12 @@ QList<WindowInfo> EwmhWindowSource::listWindows(const ScreenInfo &screen) const
     // The window manager lists them bottom to top.
     QList<quint32> frontFirst = stacking->values;
     std::reverse(frontFirst.begin(), frontFirst.end());
-    const QList<XClientWindow> windows = m_properties->clientWindows(
-        frontFirst, {frameExtentsName, pidName, typeName, stateName, opacityName, className});
+    if (m_own) {
+        const QList<quint32> ours = m_own->windowIds();
+        frontFirst.removeIf([&ours](quint32 id) { return ours.contains(id); });
+    }
+    const QList<XClientWindow> windows
+        = m_properties->clientWindows(frontFirst, {frameExtentsName, typeName, stateName, opacityName, className});
 
     // Qt keeps a screen's top-left corner at its native position and scales
     // what lies beyond it.
@@ -144,7 +144,7 @@ QList<WindowInfo> EwmhWindowSource::listWindows(const ScreenInfo &screen) const
 
     QList<WindowInfo> result;
     for (const XClientWindow &window : windows) {
-        const std::optional<QRect> native = offeredFrame(window, m_ownProcessId);
+        const std::optional<QRect> native = offeredFrame(window);
         if (!native)
             continue;
         const QRectF frame((native->x() - origin.x()) / scale, (native->y() - origin.y()) / scale,

@@ -12,7 +12,7 @@
 
 namespace velkin {
 
-PlatformServices openPlatformServices(OwnWindows *ownWindows, qint64 ownProcessId)
+PlatformServices openPlatformServices(OwnWindows *ownWindows)
 {
     int screenNumber = 0;
     SharedXcbConnection connection = connectSharedToXServer(nullptr, &screenNumber);
@@ -25,7 +25,7 @@ PlatformServices openPlatformServices(OwnWindows *ownWindows, qint64 ownProcessI
     PlatformServices services;
     services.name = QStringLiteral("x11");
     services.windowProperties = XcbWindowPropertySource::over(connection, screenNumber);
-    services.windows = std::make_unique<EwmhWindowSource>(services.windowProperties.get(), ownProcessId);
+    services.windows = std::make_unique<EwmhWindowSource>(services.windowProperties.get(), ownWindows);
     services.capture = X11ScreenCapture::create(XcbGrabber::over(connection, screenNumber), ownWindows);
     services.hotkeys = X11HotkeyBackend::over(connection);
     services.activation = std::make_unique<X11WindowActivation>();
