@@ -153,6 +153,18 @@ QHash<quint32, PortalHotkeyBackend::ActionName> portalHotkeyNames()
     };
 }
 
+// Unreadable settings leave the defaults in force; the log says why.
+void logUnreadableSettings(QSettings &settings)
+{
+    (void)settings.contains(QStringLiteral("keepOriginals")); // reads the file
+    if (settings.status() == QSettings::NoError)
+        return;
+    const QString reason = settings.status() == QSettings::AccessError ? QStringLiteral("it cannot be read")
+                                                                       : QStringLiteral("it is not a settings file");
+    logLine(QStringLiteral("VelkinSnap: cannot read settings from ") + settings.fileName() + QStringLiteral(": ")
+        + reason + QStringLiteral("; defaults apply"));
+}
+
 WorkerTextRecognizer::Settings recognitionWorker()
 {
     return WorkerTextRecognizer::Settings {WorkerTextRecognizer::installedWorkerPath(), {}};
@@ -190,6 +202,7 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
     const QString socketPath = instanceSocketPath();
 
     QSettings settings;
+    logUnreadableSettings(settings);
     std::unique_ptr<TextRecognizer> recognizer;
     WorkerTextRecognizer *recognitionWorkers = nullptr;
     if (QFileInfo(recognitionWorker().program).isExecutable()) {

@@ -47,6 +47,7 @@ public:
 
     static QString binary() { return qEnvironmentVariable("VELKIN_SNAP_BINARY"); }
 
+    QString settingsFile() const { return m_dir.filePath(QStringLiteral("config/VelkinSnap/VelkinSnap.conf")); }
     QString snapsFolder() const { return m_dir.filePath(QStringLiteral("data/VelkinSnap/snaps")); }
     QString runtimeDir() const { return m_dir.filePath(QStringLiteral("runtime")); }
     QProcessEnvironment environment() const { return m_env; }

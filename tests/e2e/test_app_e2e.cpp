@@ -194,6 +194,34 @@ private Q_SLOTS:
         QCOMPARE(session.runningProcesses(), 0);
     }
 
+    // Settings that cannot be read: defaults apply, and the log says so.
+    void unreadableSettingsAreLogged_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder in its place") << QStringLiteral("folder");
+        QTest::newRow("not settings text") << QStringLiteral("garbage");
+    }
+
+    void unreadableSettingsAreLogged()
+    {
+        QFETCH(QString, kind);
+        AppSession session(true);
+        QVERIFY(QFile::remove(session.settingsFile()));
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(session.settingsFile()));
+        } else {
+            QFile file(session.settingsFile());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray("\x00\xff[General\nkeepOriginals=\x01", 30));
+        }
+        QVERIFY(session.start());
+        QCOMPARE(session.run({"quit"}), 0);
+        QVERIFY(session.app().waitForFinished(10000));
+        const QString errors = QString::fromLocal8Bit(session.app().readAllStandardError());
+        QVERIFY2(errors.contains(QStringLiteral("VelkinSnap: cannot read settings from ") + session.settingsFile()),
+            qPrintable(errors));
+    }
+
     void secondStartHandsOverToTheRunningInstance()
     {
         AppSession session(false);
