@@ -34,6 +34,8 @@ packages=(
     qt6-wayland libwayland-dev
     # the panel tests read the panel as a screen reader does (AT-SPI)
     at-spi2-core gir1.2-atspi-2.0 python3-gi
+    # the decoder fuzz targets: clang with libFuzzer
+    clang libclang-rt-14-dev
 )
 
 missing=()
@@ -54,5 +56,8 @@ if ((${#missing[@]})); then
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$jobs"
+# VELKIN_BUILD_DIR and VELKIN_CMAKE_ARGS let scripts/test.sh make a sanitizer build beside the usual one.
+build_dir=${VELKIN_BUILD_DIR:-build}
+read -r -a extra_args <<<"${VELKIN_CMAKE_ARGS:-}"
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra_args[@]}"
+cmake --build "$build_dir" -j"$jobs"

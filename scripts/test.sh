@@ -4,10 +4,21 @@
 # started here and stopped here, by PID. Tests labelled "wayland" run
 # afterwards in a headless sway session of their own (wayland_session.sh).
 # Arguments go to ctest (e.g. -R NAME).
+#
+# VELKIN_SANITIZE=1 scripts/test.sh [ctest options] builds with AddressSanitizer
+# and UndefinedBehaviorSanitizer into build-sanitize and runs the tests there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
+build=build
+if [[ -n ${VELKIN_SANITIZE:-} ]]; then
+    build=build-sanitize
+    export VELKIN_BUILD_DIR=$build VELKIN_CMAKE_ARGS="-DVELKIN_SANITIZE=ON -DVELKIN_BUILD_BENCH=OFF"
+    # Every report fails the process that made it; leaks included.
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+fi
 scripts/setup.sh
 
 export OMP_THREAD_LIMIT=1
@@ -62,15 +73,15 @@ pids+=($!)
 tint2 >"$work/tint2.log" 2>&1 &
 pids+=($!)
 # Ready when the window manager and the tray host own their selections.
-build/tests/tools/x_selection_owner WM_S0 --wait 10 >/dev/null || echo "warning: no window manager" >&2
-build/tests/tools/x_selection_owner _NET_SYSTEM_TRAY_S0 --wait 10 >/dev/null || echo "warning: no tray" >&2
+"$build"/tests/tools/x_selection_owner WM_S0 --wait 10 >/dev/null || echo "warning: no window manager" >&2
+"$build"/tests/tools/x_selection_owner _NET_SYSTEM_TRAY_S0 --wait 10 >/dev/null || echo "warning: no tray" >&2
 
 export VELKIN_TEST_DISPLAY_READY=1
 status=0
-ctest --test-dir build --output-on-failure --timeout 600 -LE wayland "$@" || status=$?
+ctest --test-dir "$build" --output-on-failure --timeout 600 -LE wayland "$@" || status=$?
 
 # The Wayland session is started only when a test of it was asked for.
-if ctest --test-dir build -N -L wayland "$@" | grep -q '^Total Tests: [1-9]'; then
-    scripts/wayland_session.sh ctest --test-dir build --output-on-failure --timeout 600 -L wayland "$@" || status=$?
+if ctest --test-dir "$build" -N -L wayland "$@" | grep -q '^Total Tests: [1-9]'; then
+    scripts/wayland_session.sh ctest --test-dir "$build" --output-on-failure --timeout 600 -L wayland "$@" || status=$?
 fi
 exit "$status"

@@ -21,6 +21,20 @@ namespace velkin {
 
 namespace {
 
+// AddressSanitizer reserves terabytes of address space up front: a sanitized
+// worker under the limit could not even start.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool limitAddressSpace = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool limitAddressSpace = false;
+#else
+constexpr bool limitAddressSpace = true;
+#endif
+#else
+constexpr bool limitAddressSpace = true;
+#endif
+
 constexpr int cancelCheckMilliseconds = 100;
 
 std::vector<std::string> environmentWithThreadLimit()
@@ -71,7 +85,8 @@ std::unique_ptr<WorkerProcess> WorkerProcess::start(const QString &program, cons
         close_range(3, ~0u, 0);
         setpriority(PRIO_PROCESS, 0, limits.niceness);
         // A runaway fails its own allocations instead of pressing on the desktop.
-        setrlimit(RLIMIT_AS, &memory);
+        if (limitAddressSpace)
+            setrlimit(RLIMIT_AS, &memory);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }

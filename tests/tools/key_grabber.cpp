@@ -80,9 +80,13 @@ int main(int argc, char **argv)
     if (xcb_connection_has_error(connection))
         return 1;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    // Only the key codes are needed from the symbol table.
     xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(connection);
     xcb_keycode_t *keycodes = xcb_key_symbols_get_keycode(symbols, keysym);
+    xcb_key_symbols_free(symbols);
     if (!keycodes || keycodes[0] == XCB_NO_SYMBOL) {
+        std::free(keycodes);
+        xcb_disconnect(connection);
         std::printf("refused 2\n");
         return 1;
     }
@@ -116,7 +120,6 @@ int main(int argc, char **argv)
         char buffer[64];
         while (read(STDIN_FILENO, buffer, sizeof buffer) > 0) { }
     }
-    xcb_key_symbols_free(symbols);
     xcb_disconnect(connection);
     return 0;
 }
