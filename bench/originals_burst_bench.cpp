@@ -7,8 +7,9 @@
 // real interface text.
 
 #include "library/snap_store.h"
-#include "platform/background_tasks.h"
-#include "platform/worker_text_recognizer.h"
+#include "recognition/recognition_queue.h"
+#include "recognition/worker_text_recognizer.h"
+#include "support/background_tasks.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -78,7 +79,8 @@ int main(int argc, char **argv)
     QSettings settings(dir.filePath(QStringLiteral("settings.conf")), QSettings::IniFormat);
     settings.setValue(QStringLiteral("keepOriginals"), true);
     WorkerTextRecognizer recognizer({worker, {}});
-    SnapStore store({&settings, dir.filePath(QStringLiteral("snaps")), &recognizer, nullptr});
+    SnapStore store({&settings, dir.filePath(QStringLiteral("snaps"))});
+    RecognitionQueue recognition(&recognizer, &store);
 
     QElapsedTimer clock;
     clock.start();
