@@ -19,6 +19,8 @@ packages=(
     scrot
     # tests and benchmarks: a private X server, window manager, tray, D-Bus, input and clipboard tools
     xvfb openbox tint2 dbus dbus-x11 xdotool xclip x11-utils xcompmgr picom
+    # old X clients that name no process (xlogo, xeyes) for the window-list tests
+    x11-apps
     libbenchmark-dev libgtest-dev fonts-dejavu-core
     # the fonts of the text-recognition samples (scripts/make_ocr_samples.sh)
     fonts-liberation2 fonts-noto-core fonts-noto-mono

@@ -275,12 +275,22 @@ private Q_SLOTS:
     }
 
     // Programs that do not say their process id (plain Xt clients) can be picked.
+    void windowWithoutProcessIdCanBePicked_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        // Plain Xt and Athena clients; xeyes has a shaped window.
+        QTest::newRow("xmessage") << QStringList {"xmessage", "old X client"};
+        QTest::newRow("xlogo") << QStringList {"xlogo"};
+        QTest::newRow("xeyes") << QStringList {"xeyes"};
+    }
+
     void windowWithoutProcessIdCanBePicked()
     {
-        QProcess message;
-        message.start(
-            QStringLiteral("xmessage"), {"-geometry", "400x200+700+300", "-name", "oldclient", "old X client"});
-        QVERIFY(message.waitForStarted(5000));
+        QFETCH(QStringList, command);
+        QProcess client;
+        client.start(
+            command.first(), QStringList {"-geometry", "400x200+700+300", "-name", "oldclient"} + command.mid(1));
+        QVERIFY2(client.waitForStarted(5000), qPrintable(command.first() + QLatin1String(" is not installed")));
         QString found;
         QVERIFY(QTest::qWaitFor(
             [&found] {
@@ -291,12 +301,12 @@ private Q_SLOTS:
                 return !found.isEmpty();
             },
             10000));
-        const quint32 client = found.split('\n').first().toUInt();
+        const quint32 window = found.split('\n').first().toUInt();
         // It really names no process.
-        QVERIFY(!runTool(QStringLiteral("xprop"), {"-id", QString::number(client), "_NET_WM_PID"})
+        QVERIFY(!runTool(QStringLiteral("xprop"), {"-id", QString::number(window), "_NET_WM_PID"})
                      .value_or(QByteArray())
                      .contains("="));
-        const QRect frame = frameOf(client);
+        const QRect frame = frameOf(window);
         QVERIFY(frame.isValid());
 
         AppSession session(true);
@@ -309,8 +319,8 @@ private Q_SLOTS:
         const QImage image = loadSnap(session, 0, &kind);
         QCOMPARE(kind, QStringLiteral("window"));
         QCOMPARE(image.size(), frame.size());
-        message.kill();
-        message.waitForFinished(2000);
+        client.kill();
+        client.waitForFinished(2000);
     }
 
     // Moving from one window to another, or off every window, leaves no name
