@@ -42,6 +42,11 @@ public:
             if (!m_app.waitForFinished(5000))
                 m_app.kill();
             m_app.waitForFinished(2000);
+        } else if (runningProcesses() > 0) {
+            // One started by a command-line call, left by a test that failed
+            // half-way: it would hold the hot keys of every later test.
+            run({QStringLiteral("quit")});
+            (void)QTest::qWaitFor([this] { return runningProcesses() == 0; }, 5000);
         }
     }
 

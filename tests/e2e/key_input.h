@@ -19,14 +19,22 @@ inline QString keyGrabberPath()
 }
 
 // Whether another client holds `combo` (key_grabber syntax): "ready" when the
-// combination was free, "refused N" with the X error code otherwise.
+// combination was free, "refused N" with the X error code otherwise. An exit
+// status other than the answer's (0 and 1), or a sanitizer's report from the
+// tool (a leak keeps the status), is added, so that it fails the test.
 inline QString probeKeyGrab(const QString &combo)
 {
     QProcess probe;
     probe.start(keyGrabberPath(), {QStringLiteral("--probe"), combo});
     if (!probe.waitForFinished(5000))
         return QStringLiteral("no answer");
-    return QString::fromLatin1(probe.readAllStandardOutput()).trimmed();
+    const QString answer = QString::fromLatin1(probe.readAllStandardOutput()).trimmed();
+    const int expected = answer == QLatin1String("ready") ? 0 : 1;
+    if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != expected)
+        return answer + QStringLiteral(" (exit %1)").arg(probe.exitCode());
+    if (probe.readAllStandardError().contains("Sanitizer"))
+        return answer + QStringLiteral(" (sanitizer report)");
+    return answer;
 }
 
 // Holds a key grab on the root window for as long as it lives.

@@ -212,7 +212,8 @@ private Q_SLOTS:
         } else {
             QFile file(session.settingsFile());
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(QByteArray("\x00\xff[General\nkeepOriginals=\x01", 30));
+            const char garbage[] = "\x00\xff[General\nkeepOriginals=\x01";
+            file.write(garbage, sizeof garbage - 1);
         }
         QVERIFY(session.start());
         QCOMPARE(session.run({"quit"}), 0);
