@@ -33,11 +33,23 @@ InstanceServer::~InstanceServer() = default;
 
 bool InstanceServer::listen(const QString &socketPath)
 {
-    if (socketPath.isEmpty())
+    m_error.clear();
+    if (socketPath.isEmpty()) {
+        m_error = QStringLiteral("no private runtime folder");
         return false;
-    // QLocalServer::removeServer would delete whatever file is there.
-    if (QFileInfo info(socketPath); info.exists() && !info.isSymLink() && (info.isDir() || info.isFile())) {
-        return m_server->listen(socketPath);
+    }
+    // Something else in the socket's place is left alone (QLocalServer::
+    // removeServer would delete it), and named, since the system's words for
+    // it are poor.
+    if (QFileInfo info(socketPath); info.exists() || info.isSymLink()) {
+        if (info.isSymLink())
+            m_error = QStringLiteral("a symbolic link is in its place");
+        else if (info.isDir())
+            m_error = QStringLiteral("a folder is in its place");
+        else if (info.isFile())
+            m_error = QStringLiteral("a file is in its place");
+        if (!m_error.isEmpty())
+            return false;
     }
     if (m_server->listen(socketPath))
         return true;
@@ -50,7 +62,7 @@ bool InstanceServer::listen(const QString &socketPath)
 
 QString InstanceServer::errorString() const
 {
-    return m_server->errorString();
+    return m_error.isEmpty() ? m_server->errorString() : m_error;
 }
 
 void InstanceServer::close()

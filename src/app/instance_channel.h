@@ -37,6 +37,7 @@ private:
 
     Handler m_handler;
     QLocalServer *m_server = nullptr;
+    QString m_error; // why listen() failed, when we can say it better than the system
 };
 
 // The socket path in the private runtime folder; empty when there is none.

@@ -152,7 +152,8 @@ private Q_SLOTS:
         QVERIFY(QDir().mkdir(socket));
         QString errors;
         QCOMPARE(session.run({}, &errors), 1);
-        QVERIFY2(errors.contains(QStringLiteral("cannot listen for commands at ") + socket + QStringLiteral(": ")),
+        QVERIFY2(errors.contains(QStringLiteral("cannot listen for commands at ") + socket
+                     + QStringLiteral(": a folder is in its place")),
             qPrintable(errors));
         for (int i = 0; i < 3; ++i)
             QCOMPARE(session.run({"capture", "screen"}, &errors), 1);
