@@ -17,6 +17,7 @@ AppDelegate::AppDelegate(
     : QObject(parent)
     , m_appState(std::make_unique<AppState>(std::move(storeDependencies), std::move(captureFactory)))
     , m_hotkeys(std::make_unique<HotkeyManager>(nullptr))
+    , m_scriptedCapture(m_appState.get())
 {
 }
 
@@ -152,6 +153,18 @@ void AppDelegate::runHotkeyAction(HotkeyManager::Action action)
         capture->captureWindow();
         break;
     }
+}
+
+bool AppDelegate::perform(const Command &command, const ScriptedCapture::Reply &reply)
+{
+    if (isCaptureCommand(command.kind)) {
+        m_scriptedCapture.run(command, reply);
+        return true;
+    }
+    if (!perform(command.kind))
+        return false;
+    reply(QStringLiteral("ok"));
+    return true;
 }
 
 bool AppDelegate::perform(Command::Kind command)

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/command_line.h"
+#include "app/scripted_capture.h"
 #include "app/updater_controller.h"
 #include "shortcuts/hotkey_manager.h"
 
@@ -44,6 +45,9 @@ public:
     // Runs a command that came from the command line or another invocation.
     // Returns false for commands the running instance does not take.
     bool perform(Command::Kind command);
+    // The same for a command from another invocation, which hears the
+    // outcome through `reply` (captures once they have ended).
+    bool perform(const Command &command, const ScriptedCapture::Reply &reply);
 
     void showPanel();
     void togglePanel();
@@ -69,6 +73,7 @@ private:
     std::unique_ptr<UpdaterController> m_updater;
     std::unique_ptr<PopoverView> m_panel;
     std::unique_ptr<UpdateDialog> m_updateDialog;
+    ScriptedCapture m_scriptedCapture;
     bool m_started = false;
 };
 

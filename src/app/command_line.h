@@ -7,6 +7,20 @@
 
 namespace velkin {
 
+// What a capture asked for on the command line does with its image, besides
+// becoming a snap.
+struct CaptureOptions
+{
+    static constexpr int maximumDelayMs = 60000;
+
+    QString outputPath; // absolute path of a .png file to write; empty: none
+    bool clipboard = false; // put the PNG on the clipboard
+    bool openEditor = true;
+    int delayMs = 0; // 0 to maximumDelayMs
+
+    bool operator==(const CaptureOptions &) const = default;
+};
+
 // What one invocation of velkin-snap asks for.
 struct Command
 {
@@ -15,7 +29,7 @@ struct Command
         launch, // no arguments: start, or open the running instance's panel
         instance, // "--instance": become the running instance without opening anything (started by the CLI)
         panel,
-        captureScreen,
+        captureScreen, // capture: the options
         captureArea,
         captureWindow,
         quit,
@@ -23,22 +37,29 @@ struct Command
         version,
         beautify, // arguments: what follows the verb
         ocr, // arguments: the image files
+        autostart, // arguments: "on", "off" or "status"
         invalid, // error says why
     };
 
     Kind kind = Kind::invalid;
     QStringList arguments;
     QString error;
+    CaptureOptions capture;
 };
 
-// `arguments` without the program name.
-Command parseCommandLine(const QStringList &arguments);
+// `arguments` without the program name. A relative --output path is made
+// absolute against `workingDirectory`, since the running instance that writes
+// the file has a working folder of its own.
+Command parseCommandLine(const QStringList &arguments, const QString &workingDirectory = {});
 
 QString usageText();
 
+bool isCaptureCommand(Command::Kind kind);
+
 // The one-line message the running instance accepts for a command, and back.
-// Only these verbs cross the socket.
-std::optional<QString> instanceMessage(Command::Kind kind);
-std::optional<Command::Kind> commandForInstanceMessage(const QString &message);
+// Only the instance's verbs cross the socket; anything else, including a
+// capture message with unknown or mistyped options, is refused.
+std::optional<QString> instanceMessage(const Command &command);
+std::optional<Command> commandForInstanceMessage(const QString &message);
 
 } // namespace velkin

@@ -5,12 +5,14 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 
 namespace velkin {
 
 namespace {
 
-constexpr qint64 maximumMessageLength = 64;
+// Room for a capture request with a long output path.
+constexpr qint64 maximumMessageLength = 16384;
 
 } // namespace
 
@@ -81,15 +83,26 @@ void InstanceServer::serveNext()
                 return;
             }
             const QString message = QString::fromUtf8(socket->readLine(maximumMessageLength + 1)).trimmed();
-            const bool accepted = message == QLatin1String("ping") || (m_handler && m_handler(message));
-            socket->write(accepted ? "ok\n" : "error\n");
-            socket->flush();
-            socket->disconnectFromServer();
+            // One request per connection.
+            disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+            const QPointer<QLocalSocket> guarded(socket);
+            const Reply reply = [guarded](const QString &answer) {
+                if (!guarded)
+                    return;
+                guarded->write(answer.toUtf8() + '\n');
+                guarded->flush();
+                guarded->disconnectFromServer();
+            };
+            if (message == QLatin1String("ping"))
+                reply(QStringLiteral("ok"));
+            else if (!m_handler || !m_handler(message, reply))
+                reply(QStringLiteral("error"));
         });
     }
 }
 
-std::optional<QString> sendToRunningInstance(const QString &socketPath, const QString &message, int timeoutMs)
+std::optional<QString> sendToRunningInstance(
+    const QString &socketPath, const QString &message, int timeoutMs, int answerTimeoutMs)
 {
     if (socketPath.isEmpty())
         return std::nullopt;
@@ -99,11 +112,10 @@ std::optional<QString> sendToRunningInstance(const QString &socketPath, const QS
         return std::nullopt;
     socket.write(message.toUtf8() + '\n');
     if (!socket.waitForBytesWritten(timeoutMs))
-        return std::nullopt;
+        return QString();
     while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(timeoutMs))
-            return socket.canReadLine() ? std::optional<QString>(QString::fromUtf8(socket.readLine()).trimmed())
-                                        : std::nullopt;
+        if (!socket.waitForReadyRead(answerTimeoutMs))
+            return socket.canReadLine() ? QString::fromUtf8(socket.readLine()).trimmed() : QString();
     }
     return QString::fromUtf8(socket.readLine()).trimmed();
 }

@@ -12,15 +12,19 @@ namespace velkin {
 
 // The local socket through which a second invocation talks to the running
 // instance. It lives in the user's private runtime folder; each connection
-// carries one short line, which the server passes to its handler only when
-// the handler accepts it.
+// carries one line, which the server passes to its handler, and gets one line
+// back: "ok", or what the handler answers, now or later (a capture answers
+// once its image is written). Unknown messages are refused with "error".
 class InstanceServer : public QObject
 {
     Q_OBJECT
 
 public:
-    // Returns true when the message was a known verb and has been acted on.
-    using Handler = std::function<bool(const QString &message)>;
+    // Sends the answer line; does nothing once the caller has gone.
+    using Reply = std::function<void(const QString &answer)>;
+    // Returns false for a message it does not take (answered "error" at
+    // once); otherwise calls `reply` exactly once, now or later.
+    using Handler = std::function<bool(const QString &message, const Reply &reply)>;
 
     explicit InstanceServer(Handler handler, QObject *parent = nullptr);
     ~InstanceServer() override;
@@ -43,8 +47,12 @@ private:
 // The socket path in the private runtime folder; empty when there is none.
 QString instanceSocketPath();
 
-// Sends one message to the running instance. Returns its answer ("ok" or
-// "error"), or nothing when no instance is listening.
-std::optional<QString> sendToRunningInstance(const QString &socketPath, const QString &message, int timeoutMs = 3000);
+// Sends one message to the running instance. Returns its answer ("ok",
+// "error" or the handler's own line); an empty string when the instance took
+// the message but closed without answering (it quit, or timed out); nothing
+// when no instance is listening. `answerTimeoutMs` -1 waits for the answer
+// as long as the instance lives.
+std::optional<QString> sendToRunningInstance(
+    const QString &socketPath, const QString &message, int timeoutMs = 3000, int answerTimeoutMs = 3000);
 
 } // namespace velkin

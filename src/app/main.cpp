@@ -2,8 +2,11 @@
 // application together.
 
 #include "app/app_delegate.h"
+#include "app/autostart_entry.h"
 #include "app/command_line.h"
+#include "app/graphical_session.h"
 #include "app/instance_channel.h"
+#include "app/scripted_capture.h"
 #include "capture/capture_manager.h"
 #include "capture/widgets/overlay_window.h"
 #include "capture/widgets/own_window_hider.h"
@@ -48,16 +51,25 @@ using namespace velkin;
 
 namespace {
 
-// A command line that cannot be used.
-void printError(const QString &message)
-{
-    std::fprintf(stderr, "velkin-snap: %s\nTry 'velkin-snap --help'.\n", message.toLocal8Bit().constData());
-}
+// Every message is one line, so that scripts can pass it on as it is.
 
 // A command that could not be carried out.
 void printFailure(const QString &message)
 {
     std::fprintf(stderr, "velkin-snap: %s\n", message.toLocal8Bit().constData());
+}
+
+// A command line that cannot be used.
+void printError(const QString &message)
+{
+    printFailure(message + QStringLiteral(" (see 'velkin-snap --help')"));
+}
+
+// `checkServer` false: only what the environment says (no connection made).
+std::optional<QString> displayProblem(bool checkServer)
+{
+    return graphicalSessionProblem(QProcessEnvironment::systemEnvironment(),
+        [checkServer](const QString &display) { return !checkServer || displayServerAccepts(display); });
 }
 
 // How long quitting may wait for originals still being written.
@@ -80,12 +92,12 @@ bool processRuns(qint64 pid)
 }
 
 // Sends `message` to the instance, waiting while one may still be starting.
-std::optional<QString> handOver(
-    const QString &socketPath, const QString &message, const std::function<bool()> &mayStillAnswer)
+std::optional<QString> handOver(const QString &socketPath, const QString &message,
+    const std::function<bool()> &mayStillAnswer, int answerTimeoutMs = 3000)
 {
     const QDeadlineTimer deadline(startupWaitMs);
     for (;;) {
-        if (auto answer = sendToRunningInstance(socketPath, message))
+        if (auto answer = sendToRunningInstance(socketPath, message, 3000, answerTimeoutMs))
             return answer;
         if (deadline.hasExpired() || !mayStillAnswer())
             return std::nullopt;
@@ -93,20 +105,35 @@ std::optional<QString> handOver(
     }
 }
 
-// Asks the running instance to act, starting one first when none runs.
-int forwardToInstance(int argc, char **argv, Command::Kind kind)
+// Asks the running instance to act, starting one first when none runs. A
+// capture waits for its outcome, however long the person takes to select.
+int forwardToInstance(int argc, char **argv, const Command &command)
 {
     QCoreApplication app(argc, argv);
+    const Command::Kind kind = command.kind;
+    if (isCaptureCommand(kind)) {
+        if (const auto problem = displayProblem(false)) {
+            printFailure(*problem);
+            return 1;
+        }
+    }
     const QString socketPath = instanceSocketPath();
     if (socketPath.isEmpty()) {
         printFailure(privateRuntimeDirProblem());
         return 1;
     }
-    const QString message = *instanceMessage(kind);
+    const QString message = *instanceMessage(command);
+    const int answerTimeoutMs = isCaptureCommand(kind) ? -1 : 3000;
 
-    auto answer = sendToRunningInstance(socketPath, message);
+    auto answer = sendToRunningInstance(socketPath, message, 3000, answerTimeoutMs);
     if (!answer && kind == Command::Kind::quit && !InstanceLock::isHeld(instanceLockPath()))
         return 0; // nothing runs: nothing to quit
+    if (!answer && kind != Command::Kind::quit) {
+        if (const auto problem = displayProblem(true)) {
+            printFailure(*problem);
+            return 1;
+        }
+    }
     if (!answer) {
         // Several calls may start one each at once: the instance lock lets
         // one win, and every call hands its command to that one.
@@ -122,10 +149,13 @@ int forwardToInstance(int argc, char **argv, Command::Kind kind)
         }
         const QString lockPath = instanceLockPath();
         bool starting = true;
-        answer = handOver(socketPath, message, [&] {
-            starting = processRuns(pid) || InstanceLock::isHeld(lockPath);
-            return starting;
-        });
+        answer = handOver(
+            socketPath, message,
+            [&] {
+                starting = processRuns(pid) || InstanceLock::isHeld(lockPath);
+                return starting;
+            },
+            answerTimeoutMs);
         if (!answer && !starting) {
             if (kind == Command::Kind::quit)
                 return 0;
@@ -137,7 +167,46 @@ int forwardToInstance(int argc, char **argv, Command::Kind kind)
         printFailure(QStringLiteral("Velkin Snap did not answer"));
         return 1;
     }
-    return *answer == QLatin1String("ok") ? 0 : 1;
+    if (answer->isEmpty()) {
+        printFailure(QStringLiteral("Velkin Snap quit before answering"));
+        return 1;
+    }
+    if (!isCaptureCommand(kind))
+        return *answer == QLatin1String("ok") ? 0 : 1;
+    QString error;
+    const int status = ScriptedCapture::exitStatusForAnswer(*answer, &error);
+    if (!error.isEmpty())
+        printFailure(error);
+    if (status == 0 && !command.capture.outputPath.isEmpty())
+        std::printf("%s\n", command.capture.outputPath.toLocal8Bit().constData());
+    return status;
+}
+
+// `autostart on|off|status`.
+int runAutostart(int argc, char **argv, const QString &action)
+{
+    QCoreApplication app(argc, argv);
+    QFile templateFile(QStringLiteral(":/desktop/velkin-snap.desktop.in"));
+    if (!templateFile.open(QIODevice::ReadOnly)) {
+        printFailure(QStringLiteral("this build has no desktop entry"));
+        return 1;
+    }
+    const AutostartEntry entry(AutostartEntry::defaultFolder(), QString::fromUtf8(templateFile.readAll()),
+        QCoreApplication::applicationFilePath());
+    QString error;
+    if (action == QLatin1String("on"))
+        error = entry.turnOn();
+    else if (action == QLatin1String("off"))
+        error = entry.turnOff();
+    if (!error.isEmpty()) {
+        printFailure(error);
+        return 1;
+    }
+    if (entry.isOn())
+        std::printf("autostart is on: %s\n", entry.filePath().toLocal8Bit().constData());
+    else
+        std::printf("autostart is off\n");
+    return 0;
 }
 
 // What a desktop shows for each capture shortcut it binds for us.
@@ -179,7 +248,7 @@ int runOcr(int argc, char **argv, const QStringList &files)
     // priority instead of the lowest, which keeps the app's UI ahead of it.
     worker.limits.niceness = getpriority(PRIO_PROCESS, 0);
     if (!QFileInfo(worker.program).isExecutable()) {
-        printError(QStringLiteral("the text recognition worker is missing: ") + worker.program);
+        printFailure(QStringLiteral("the text recognition worker is missing: ") + worker.program);
         return 1;
     }
     const WorkerTextRecognizer recognizer(worker);
@@ -250,9 +319,9 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
     delegate.setUpdaterSettings(updates);
     delegate.setHotkeyBackend(std::move(platform.hotkeys));
 
-    InstanceServer server([&delegate](const QString &message) {
+    InstanceServer server([&delegate](const QString &message, const InstanceServer::Reply &reply) {
         const auto command = commandForInstanceMessage(message);
-        return command && delegate.perform(*command);
+        return command && delegate.perform(*command, reply);
     });
     if (!server.listen(socketPath)) {
         // Unreachable, it would be an instance nobody can ask for anything.
@@ -288,6 +357,10 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
 // Becomes the running instance, or hands the command to the one that is.
 int startInstance(int argc, char **argv, Command::Kind kind)
 {
+    if (const auto problem = displayProblem(true)) {
+        printFailure(*problem);
+        return 1;
+    }
     const QString socketPath = instanceSocketPath();
     if (socketPath.isEmpty()) {
         const QString problem = privateRuntimeDirProblem();
@@ -295,7 +368,8 @@ int startInstance(int argc, char **argv, Command::Kind kind)
         printFailure(problem);
         return 1;
     }
-    const QString message = *instanceMessage(kind == Command::Kind::instance ? Command::Kind::panel : kind);
+    const QString message
+        = *instanceMessage(Command {kind == Command::Kind::instance ? Command::Kind::panel : kind, {}, {}, {}});
     if (kind != Command::Kind::instance) {
         QCoreApplication probe(argc, argv);
         if (sendToRunningInstance(socketPath, message))
@@ -362,6 +436,8 @@ int main(int argc, char **argv)
         return runBeautifyCommand(command.arguments);
     case Command::Kind::ocr:
         return runOcr(argc, argv, command.arguments);
+    case Command::Kind::autostart:
+        return runAutostart(argc, argv, command.arguments.value(0));
     case Command::Kind::launch:
     case Command::Kind::panel:
     case Command::Kind::instance:
@@ -369,8 +445,16 @@ int main(int argc, char **argv)
     case Command::Kind::captureScreen:
     case Command::Kind::captureArea:
     case Command::Kind::captureWindow:
+        if (const QString &output = command.capture.outputPath; !output.isEmpty()) {
+            const QFileInfo folder(QFileInfo(output).absolutePath());
+            if (!folder.isDir()) {
+                printError(QStringLiteral("--output: there is no folder %1").arg(folder.filePath()));
+                return 2;
+            }
+        }
+        return forwardToInstance(argc, argv, command);
     case Command::Kind::quit:
-        return forwardToInstance(argc, argv, command.kind);
+        return forwardToInstance(argc, argv, command);
     }
     return 2;
 }

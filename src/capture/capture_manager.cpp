@@ -10,27 +10,40 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace velkin {
 
 namespace {
 
+void complete(const CaptureRequest &request, CaptureResult::Status status, const QString &error = {})
+{
+    if (request.done)
+        request.done(CaptureResult {status, {}, error});
+}
+
 // A failure or a refusal becomes one log line, "nothing" (cancelled, or no
 // such window) ends quietly, and a captured image goes to `use`. A refusal also
-// tells `manager` (when it is still there) that capturing is denied.
+// tells `manager` (when it is still there) that capturing is denied. Whoever
+// asked hears of all but a capture.
 void handleOutcome(CaptureOutcome &outcome, const QString &failureLine, CaptureManager *manager,
+    const CaptureRequest &request,
     const std::function<void(QImage &)> &use)
 {
     switch (outcome.status) {
     case CaptureOutcome::Status::failed:
         logLine(failureLine + outcome.error);
+        complete(
+            request, CaptureResult::Status::failed, failureLine.section(QLatin1String(": "), 1, -1) + outcome.error);
         return;
     case CaptureOutcome::Status::refused:
         logLine(QStringLiteral("VelkinSnap: screen capture refused: ") + outcome.error);
         if (manager)
             Q_EMIT manager->screenPermissionKnown(true);
+        complete(request, CaptureResult::Status::failed, QStringLiteral("screen capture refused: ") + outcome.error);
         return;
     case CaptureOutcome::Status::nothing:
+        complete(request, CaptureResult::Status::cancelled);
         return;
     case CaptureOutcome::Status::captured:
         use(outcome.image);
@@ -92,35 +105,41 @@ std::optional<ScreenInfo> CaptureManager::screenUnderMouse() const
     return m_deps.screens->primaryScreen();
 }
 
-void CaptureManager::captureFullScreen()
+void CaptureManager::captureFullScreen(CaptureRequest request)
 {
-    if (!ensureScreenPermission())
+    if (!ensureScreenPermission()) {
+        complete(request, CaptureResult::Status::failed, QStringLiteral("screen capture is not permitted"));
         return;
+    }
     dismissOverlay();
     const auto screen = screenUnderMouse();
-    if (!screen)
+    if (!screen) {
+        complete(request, CaptureResult::Status::failed, QStringLiteral("no screen to capture"));
         return;
-    captureDisplay(*screen, std::nullopt, Snap::Kind::fullScreen);
+    }
+    captureDisplay(*screen, std::nullopt, Snap::Kind::fullScreen, std::move(request));
 }
 
-void CaptureManager::captureArea()
+void CaptureManager::captureArea(CaptureRequest request)
 {
-    beginSelection(SelectionMode::area);
+    beginSelection(SelectionMode::area, std::move(request));
 }
 
-void CaptureManager::captureWindow()
+void CaptureManager::captureWindow(CaptureRequest request)
 {
-    beginSelection(SelectionMode::window);
+    beginSelection(SelectionMode::window, std::move(request));
 }
 
-void CaptureManager::beginSelection(SelectionMode mode)
+void CaptureManager::beginSelection(SelectionMode mode, CaptureRequest request)
 {
-    if (!ensureScreenPermission())
+    if (!ensureScreenPermission()) {
+        complete(request, CaptureResult::Status::failed, QStringLiteral("screen capture is not permitted"));
         return;
-    showOverlay(mode);
+    }
+    showOverlay(mode, std::move(request));
 }
 
-void CaptureManager::showOverlay(SelectionMode mode)
+void CaptureManager::showOverlay(SelectionMode mode, CaptureRequest request)
 {
     dismissOverlay();
     // Without a window list nothing could be picked: the user drags over the
@@ -128,8 +147,11 @@ void CaptureManager::showOverlay(SelectionMode mode)
     if (mode == SelectionMode::window && (!m_deps.windows || !m_deps.windows->canListWindows()))
         mode = SelectionMode::areaForWindow;
     const auto screen = screenUnderMouse();
-    if (!screen || !m_deps.overlays)
+    if (!screen || !m_deps.overlays) {
+        complete(request, CaptureResult::Status::failed, QStringLiteral("no screen to select on"));
         return;
+    }
+    m_selectionRequest = std::move(request);
     const QList<WindowInfo> windows = (mode == SelectionMode::window && m_deps.windows)
         ? m_deps.windows->listWindows(*screen)
         : QList<WindowInfo> {};
@@ -151,7 +173,11 @@ void CaptureManager::showOverlay(SelectionMode mode)
             if (!self || self->m_selectionSerial != serial)
                 return;
             self->m_stillPending = false;
-            handleOutcome(outcome, displayCaptureFailed, self, [&](QImage &still) {
+            if (outcome.status != CaptureOutcome::Status::captured) {
+                handleOutcome(outcome, displayCaptureFailed, self, self->takeSelectionRequest(), nullptr);
+                return;
+            }
+            handleOutcome(outcome, displayCaptureFailed, self, {}, [&](QImage &still) {
                 still.setDevicePixelRatio(scale);
                 self->presentOverlay(mode, chosen, windows, still);
             });
@@ -181,12 +207,21 @@ void CaptureManager::presentOverlay(
     m_overlayWindow = m_deps.overlays->create(mode, screen, windows, still, std::move(callbacks));
     if (m_overlayWindow)
         m_overlayWindow->present();
+    else
+        complete(takeSelectionRequest(), CaptureResult::Status::failed, QStringLiteral("cannot show the selection"));
+}
+
+CaptureRequest CaptureManager::takeSelectionRequest()
+{
+    return std::exchange(m_selectionRequest, CaptureRequest {});
 }
 
 void CaptureManager::dismissOverlay()
 {
     ++m_selectionSerial;
     m_stillPending = false;
+    // A selection ended without a result, or replaced by a newer request.
+    complete(takeSelectionRequest(), CaptureResult::Status::cancelled);
     if (!m_overlayWindow)
         return;
     // The overlay may be calling us from one of its own handlers: take it out of
@@ -210,69 +245,86 @@ QImage CaptureManager::cropStill(const QImage &still, const QRectF &rect, double
 
 void CaptureManager::finishArea(const QRectF &rect, const ScreenInfo &screen, const QImage &still)
 {
+    CaptureRequest request = takeSelectionRequest();
     dismissOverlay();
     if (!still.isNull()) {
         // What the user chose from is what they get: no second capture.
-        QTimer::singleShot(0, this, [this, rect, screen, still] {
-            deliverSnap(cropStill(still, rect, screen.devicePixelRatio), screen.devicePixelRatio, Snap::Kind::area);
+        QTimer::singleShot(0, this, [this, rect, screen, still, request] {
+            deliverSnap(
+                cropStill(still, rect, screen.devicePixelRatio), screen.devicePixelRatio, Snap::Kind::area, request);
         });
         return;
     }
-    QTimer::singleShot(
-        selectionSettleDelay, this, [this, rect, screen] { captureDisplay(screen, rect, Snap::Kind::area); });
+    QTimer::singleShot(selectionSettleDelay, this,
+        [this, rect, screen, request] { captureDisplay(screen, rect, Snap::Kind::area, request); });
 }
 
 void CaptureManager::finishWindow(
     quint32 windowId, const ScreenInfo &screen, const QList<WindowInfo> &windows, const QImage &still)
 {
+    CaptureRequest request = takeSelectionRequest();
     dismissOverlay();
     if (!still.isNull() && !m_deps.capture->capturesSingleWindows()) {
         // The window as it showed on the still, with whatever covered it.
         const auto picked = std::find_if(
             windows.begin(), windows.end(), [windowId](const WindowInfo &window) { return window.id == windowId; });
-        if (picked == windows.end())
+        if (picked == windows.end()) {
+            complete(request, CaptureResult::Status::cancelled);
             return;
-        QTimer::singleShot(0, this, [this, frame = picked->frame, screen, still] {
-            deliverSnap(cropStill(still, frame, screen.devicePixelRatio), screen.devicePixelRatio, Snap::Kind::window);
+        }
+        QTimer::singleShot(0, this, [this, frame = picked->frame, screen, still, request] {
+            deliverSnap(cropStill(still, frame, screen.devicePixelRatio), screen.devicePixelRatio, Snap::Kind::window,
+                request);
         });
         return;
     }
     const double scale = m_overlayScale;
-    QTimer::singleShot(selectionSettleDelay, this, [this, windowId, scale] { captureWindowImage(windowId, scale); });
+    QTimer::singleShot(
+        selectionSettleDelay, this, [this, windowId, scale, request] { captureWindowImage(windowId, scale, request); });
 }
 
-void CaptureManager::captureDisplay(const ScreenInfo &screen, std::optional<QRectF> rect, Snap::Kind kind)
+void CaptureManager::captureDisplay(
+    const ScreenInfo &screen, std::optional<QRectF> rect, Snap::Kind kind, CaptureRequest request)
 {
     const double scale = screen.devicePixelRatio;
     const QRectF region = rect.value_or(QRectF(QPointF(0, 0), QSizeF(screen.geometry.size())));
     const QSize pixelSize = pixelSizeFor(region.size(), scale);
-    if (pixelSize.isEmpty())
+    if (pixelSize.isEmpty()) {
+        complete(request, CaptureResult::Status::cancelled);
         return;
+    }
 
     QPointer<CaptureManager> self(this);
-    m_deps.capture->captureDisplay(screen, region, pixelSize, [self, scale, kind](CaptureOutcome outcome) {
-        handleOutcome(outcome, displayCaptureFailed, self, [&](QImage &image) {
+    m_deps.capture->captureDisplay(screen, region, pixelSize, [self, scale, kind, request](CaptureOutcome outcome) {
+        handleOutcome(outcome, displayCaptureFailed, self, request, [&](QImage &image) {
             if (self)
-                self->deliverSnap(image, scale, kind);
+                self->deliverSnap(image, scale, kind, request);
+            else
+                complete(request, CaptureResult::Status::failed, QStringLiteral("the app is quitting"));
         });
     });
 }
 
-void CaptureManager::captureWindowImage(quint32 windowId, double scale)
+void CaptureManager::captureWindowImage(quint32 windowId, double scale, CaptureRequest request)
 {
     QPointer<CaptureManager> self(this);
-    m_deps.capture->captureWindow(windowId, [self, scale](CaptureOutcome outcome) {
-        handleOutcome(outcome, windowCaptureFailed, self, [&](QImage &image) {
+    m_deps.capture->captureWindow(windowId, [self, scale, request](CaptureOutcome outcome) {
+        handleOutcome(outcome, windowCaptureFailed, self, request, [&](QImage &image) {
             if (self)
-                self->deliverSnap(image, scale, Snap::Kind::window);
+                self->deliverSnap(image, scale, Snap::Kind::window, request);
+            else
+                complete(request, CaptureResult::Status::failed, QStringLiteral("the app is quitting"));
         });
     });
 }
 
-void CaptureManager::deliverSnap(const QImage &image, double pixelScale, Snap::Kind kind)
+void CaptureManager::deliverSnap(const QImage &image, double pixelScale, Snap::Kind kind, const CaptureRequest &request)
 {
-    if (!m_store || image.isNull())
+    if (!m_store || image.isNull()) {
+        complete(request, image.isNull() ? CaptureResult::Status::cancelled : CaptureResult::Status::failed,
+            image.isNull() ? QString() : QStringLiteral("nowhere to keep the snap"));
         return;
+    }
     Snap snap;
     snap.id = QUuid::createUuid();
     snap.createdAt = QDateTime::currentDateTimeUtc();
@@ -281,8 +333,10 @@ void CaptureManager::deliverSnap(const QImage &image, double pixelScale, Snap::K
     snap.kind = kind;
 
     m_store->add(snap);
-    if (m_deps.editors)
+    if (m_deps.editors && request.openEditor)
         m_deps.editors->open(snap, m_store.data());
+    if (request.done)
+        request.done(CaptureResult {CaptureResult::Status::captured, snap, {}});
 }
 
 } // namespace velkin

@@ -8,10 +8,33 @@
 #include <QPointer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace velkin {
+
+// How one capture ended, for whoever asked for it.
+struct CaptureResult
+{
+    enum class Status
+    {
+        captured,
+        cancelled, // Esc, a selection given up, or replaced by a newer request
+        failed,
+    };
+    Status status = Status::cancelled;
+    Snap snap; // when captured
+    QString error; // when failed: why, for a person to read
+};
+
+// One capture's wishes beyond the snap itself.
+struct CaptureRequest
+{
+    bool openEditor = true;
+    // Called exactly once, on the main thread, when the capture has ended.
+    std::function<void(const CaptureResult &)> done;
+};
 
 class EditorHandoff;
 class ScreenCapture;
@@ -20,7 +43,7 @@ class WindowSource;
 
 // Runs the three capture flows: whole screen under the pointer, a dragged
 // area, one picked window. Every image it gets becomes a snap in the store and
-// opens in an editor. Main thread only.
+// opens in an editor unless the request says otherwise. Main thread only.
 class CaptureManager : public QObject
 {
     Q_OBJECT
@@ -42,9 +65,9 @@ public:
     explicit CaptureManager(Dependencies dependencies, QObject *parent = nullptr);
     ~CaptureManager() override;
 
-    void captureFullScreen();
-    void captureArea();
-    void captureWindow();
+    void captureFullScreen(CaptureRequest request = {});
+    void captureArea(CaptureRequest request = {});
+    void captureWindow(CaptureRequest request = {});
 
     // Reports screenPermissionKnown(false) when capturing is allowed now; never
     // reports a denial.
@@ -67,17 +90,18 @@ Q_SIGNALS:
 
 private:
     bool ensureScreenPermission();
-    void beginSelection(SelectionMode mode);
-    void showOverlay(SelectionMode mode);
+    void beginSelection(SelectionMode mode, CaptureRequest request);
+    void showOverlay(SelectionMode mode, CaptureRequest request);
     void presentOverlay(
         SelectionMode mode, const ScreenInfo &screen, const QList<WindowInfo> &windows, const QImage &still);
     void dismissOverlay();
+    CaptureRequest takeSelectionRequest();
     void finishArea(const QRectF &rect, const ScreenInfo &screen, const QImage &still);
     void finishWindow(
         quint32 windowId, const ScreenInfo &screen, const QList<WindowInfo> &windows, const QImage &still);
-    void captureDisplay(const ScreenInfo &screen, std::optional<QRectF> rect, Snap::Kind kind);
-    void captureWindowImage(quint32 windowId, double scale);
-    void deliverSnap(const QImage &image, double pixelScale, Snap::Kind kind);
+    void captureDisplay(const ScreenInfo &screen, std::optional<QRectF> rect, Snap::Kind kind, CaptureRequest request);
+    void captureWindowImage(quint32 windowId, double scale, CaptureRequest request);
+    void deliverSnap(const QImage &image, double pixelScale, Snap::Kind kind, const CaptureRequest &request);
 
     Dependencies m_deps;
     QPointer<SnapStore> m_store;
@@ -87,6 +111,9 @@ private:
     // overlay no longer wanted is dropped.
     quint64 m_selectionSerial = 0;
     bool m_stillPending = false;
+    // The request of the selection being prepared or shown; cancelled when
+    // the selection is dismissed without a result.
+    CaptureRequest m_selectionRequest;
 };
 
 } // namespace velkin

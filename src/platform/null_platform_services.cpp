@@ -12,4 +12,9 @@ PlatformServices openPlatformServices(OwnWindows *)
     return PlatformServices::unavailable(QStringLiteral("built without X11 support"));
 }
 
+bool displayServerAccepts(const QString &)
+{
+    return true;
+}
+
 } // namespace velkin

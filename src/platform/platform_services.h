@@ -51,4 +51,8 @@ PlatformServices openPlatformServices(OwnWindows *ownWindows);
 // platform (an X client under XWayland does not).
 bool isWaylandSession();
 
+// Whether the display server named `display` takes a connection; true when
+// this build cannot tell, leaving it to Qt. Any thread, no application object.
+bool displayServerAccepts(const QString &display);
+
 } // namespace velkin

@@ -4,6 +4,8 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 namespace velkin {
 
@@ -31,7 +33,11 @@ WorkerTextRecognizer::~WorkerTextRecognizer() = default;
 
 QString WorkerTextRecognizer::installedWorkerPath()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/velkin-snap-ocr-worker");
+    const QString executableDir = QCoreApplication::applicationDirPath();
+    const QString beside = executableDir + QStringLiteral("/velkin-snap-ocr-worker");
+    if (QFileInfo(beside).isExecutable())
+        return beside; // a build tree
+    return QDir::cleanPath(executableDir + QStringLiteral("/" VELKIN_LIBEXEC_FROM_BIN "/velkin-snap-ocr-worker"));
 }
 
 WorkerTextRecognizer::Outcome WorkerTextRecognizer::exchange(

@@ -50,7 +50,8 @@ public:
     explicit WorkerTextRecognizer(Settings settings);
     ~WorkerTextRecognizer() override;
 
-    // velkin-snap-ocr-worker next to the running executable.
+    // velkin-snap-ocr-worker next to the running executable (a build tree),
+    // else in the libexec folder of its installation.
     static QString installedWorkerPath();
 
     std::optional<QString> recognizeText(const QImage &image) const override;

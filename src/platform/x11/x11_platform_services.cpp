@@ -32,4 +32,13 @@ PlatformServices openPlatformServices(OwnWindows *ownWindows)
     return services;
 }
 
+bool displayServerAccepts(const QString &display)
+{
+    xcb_connection_t *connection = connectToXServer(display.toLocal8Bit().constData());
+    if (!connection)
+        return false;
+    xcb_disconnect(connection);
+    return true;
+}
+
 } // namespace velkin

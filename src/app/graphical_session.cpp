@@ -1,0 +1,23 @@
+#include "app/graphical_session.h"
+
+namespace velkin {
+
+std::optional<QString> graphicalSessionProblem(
+    const QProcessEnvironment &environment, const std::function<bool(const QString &display)> &xServerAccepts)
+{
+    const QString platform = environment.value(QStringLiteral("QT_QPA_PLATFORM"));
+    if (!platform.isEmpty() && !platform.startsWith(QLatin1String("xcb")))
+        return std::nullopt;
+    const QString display = environment.value(QStringLiteral("DISPLAY"));
+    if (display.isEmpty()) {
+        // A Wayland session is left to Qt's own platform choice.
+        if (!environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty())
+            return std::nullopt;
+        return QStringLiteral("no graphical session (DISPLAY is not set)");
+    }
+    if (!xServerAccepts(display))
+        return QStringLiteral("no graphical session (cannot connect to the X server at %1)").arg(display);
+    return std::nullopt;
+}
+
+} // namespace velkin

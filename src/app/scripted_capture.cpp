@@ -1,0 +1,152 @@
+#include "app/scripted_capture.h"
+
+#include "app/app_state.h"
+#include "capture/capture_manager.h"
+#include "editor/clipboard_export.h"
+#include "library/png_encoder.h"
+#include "platform/background_tasks.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <QTimer>
+
+namespace velkin {
+
+namespace {
+
+const QString okAnswer = QStringLiteral("ok");
+const QString cancelledAnswer = QStringLiteral("cancelled");
+const QString errorPrefix = QStringLiteral("error ");
+
+QString errorAnswer(const QString &message)
+{
+    // The answer is one line.
+    return errorPrefix + QString(message).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+// Written under a temporary name and renamed, so a reader of `path` sees the
+// old file or the whole new one.
+QString writeAtomically(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    return {};
+}
+
+void putOnQtClipboard(const QByteArray &png)
+{
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setMimeData(new FinishedImageMimeData(png)); // the clipboard owns it
+}
+
+} // namespace
+
+ScriptedCapture::ScriptedCapture(AppState *appState, ClipboardWriter clipboard, QObject *parent)
+    : QObject(parent)
+    , m_appState(appState)
+    , m_clipboard(clipboard ? std::move(clipboard) : ClipboardWriter(putOnQtClipboard))
+{
+}
+
+void ScriptedCapture::run(const Command &command, Reply reply)
+{
+    if (!isCaptureCommand(command.kind)) {
+        reply(errorAnswer(QStringLiteral("not a capture command")));
+        return;
+    }
+    if (command.capture.delayMs <= 0) {
+        start(command, reply);
+        return;
+    }
+    QTimer::singleShot(command.capture.delayMs, this, [this, command, reply] { start(command, reply); });
+}
+
+void ScriptedCapture::start(const Command &command, const Reply &reply)
+{
+    if (!m_appState) {
+        reply(errorAnswer(QStringLiteral("the app is quitting")));
+        return;
+    }
+    const QPointer<ScriptedCapture> self(this);
+    CaptureRequest request;
+    request.openEditor = command.capture.openEditor;
+    request.done = [self, options = command.capture, reply](const CaptureResult &result) {
+        if (self)
+            self->finish(options, result, reply);
+        else
+            reply(errorAnswer(QStringLiteral("the app is quitting")));
+    };
+    CaptureManager *capture = m_appState->capture();
+    switch (command.kind) {
+    case Command::Kind::captureScreen:
+        capture->captureFullScreen(std::move(request));
+        break;
+    case Command::Kind::captureArea:
+        capture->captureArea(std::move(request));
+        break;
+    default:
+        capture->captureWindow(std::move(request));
+        break;
+    }
+}
+
+void ScriptedCapture::finish(const CaptureOptions &options, const CaptureResult &result, const Reply &reply)
+{
+    switch (result.status) {
+    case CaptureResult::Status::cancelled:
+        reply(cancelledAnswer);
+        return;
+    case CaptureResult::Status::failed:
+        reply(errorAnswer(result.error.isEmpty() ? QStringLiteral("capture failed") : result.error));
+        return;
+    case CaptureResult::Status::captured:
+        break;
+    }
+    if (options.outputPath.isEmpty() && !options.clipboard) {
+        reply(okAnswer);
+        return;
+    }
+
+    const QPointer<ScriptedCapture> self(this);
+    const QImage image = result.snap.image;
+    const double scale = result.snap.scale;
+    runInBackground([self, image, scale, options, reply] {
+        const QByteArray png = encodePng(image, scale);
+        QString error = png.isEmpty() ? QStringLiteral("cannot encode the image as PNG") : QString();
+        if (error.isEmpty() && !options.outputPath.isEmpty())
+            error = writeAtomically(options.outputPath, png);
+        // The clipboard belongs to the main thread.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, png, error, options, reply] {
+                if (!error.isEmpty()) {
+                    reply(errorAnswer(error));
+                    return;
+                }
+                if (options.clipboard && self)
+                    self->m_clipboard(png);
+                reply(okAnswer);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+int ScriptedCapture::exitStatusForAnswer(const QString &answer, QString *message)
+{
+    if (answer == okAnswer) {
+        message->clear();
+        return 0;
+    }
+    if (answer == cancelledAnswer)
+        *message = QStringLiteral("capture cancelled");
+    else if (answer.startsWith(errorPrefix))
+        *message = answer.mid(errorPrefix.size());
+    else
+        *message = QStringLiteral("capture failed");
+    return 1;
+}
+
+} // namespace velkin

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/command_line.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+namespace velkin {
+
+class AppState;
+struct CaptureResult;
+
+// A capture asked for from the command line: waits the delay, runs the
+// capture, writes the PNG to the output file and the clipboard when asked,
+// and only then answers, so that the command can exit with the outcome.
+// Main thread only; encoding and writing run in the background.
+class ScriptedCapture : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Answer lines: "ok", "cancelled" or "error " and a message.
+    using Reply = std::function<void(const QString &answer)>;
+    // Hands the PNG to the clipboard (QClipboard by default).
+    using ClipboardWriter = std::function<void(const QByteArray &png)>;
+
+    explicit ScriptedCapture(AppState *appState, ClipboardWriter clipboard = {}, QObject *parent = nullptr);
+
+    // `command` is a capture command; `reply` is called exactly once.
+    void run(const Command &command, Reply reply);
+
+    // The command's side: exit status for an answer (0 taken, 1 otherwise)
+    // and the line to print on stderr (empty when there is none).
+    static int exitStatusForAnswer(const QString &answer, QString *message);
+
+private:
+    void start(const Command &command, const Reply &reply);
+    void finish(const CaptureOptions &options, const CaptureResult &result, const Reply &reply);
+
+    QPointer<AppState> m_appState;
+    ClipboardWriter m_clipboard;
+};
+
+} // namespace velkin
