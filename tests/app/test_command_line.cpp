@@ -1,5 +1,7 @@
 #include "app/command_line.h"
+#include "app/graphical_session.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +48,12 @@ private Q_SLOTS:
         QTest::newRow("quit with extra") << QStringList {"quit", "now"} << K::invalid << QStringLiteral("no arguments");
         QTest::newRow("--version with extra")
             << QStringList {"--version", "x"} << K::invalid << QStringLiteral("no arguments");
+        QTest::newRow("autostart on") << QStringList {"autostart", "on"} << K::autostart << QString();
+        QTest::newRow("autostart status") << QStringList {"autostart", "status"} << K::autostart << QString();
+        QTest::newRow("autostart alone") << QStringList {"autostart"} << K::invalid
+                                         << QStringLiteral("on, off, status");
+        QTest::newRow("autostart maybe") << QStringList {"autostart", "maybe"} << K::invalid
+                                         << QStringLiteral("on, off, status");
     }
 
     void parsing()
@@ -59,6 +67,82 @@ private Q_SLOTS:
             QVERIFY(command.error.isEmpty());
         else
             QVERIFY2(command.error.contains(errorPart), qPrintable(command.error));
+    }
+
+    void captureOptions_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<Command::Kind>("kind");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("clipboard");
+        QTest::addColumn<bool>("editor");
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<QString>("errorPart");
+
+        using K = Command::Kind;
+        QTest::newRow("plain") << QStringList {"capture", "area"} << K::captureArea << QString() << false << true << 0
+                               << QString();
+        QTest::newRow("every option") << QStringList {"capture", "window", "--output", "/tmp/w.png", "--clipboard",
+            "--no-editor", "--delay", "2.5"}
+                                      << K::captureWindow << "/tmp/w.png" << true << false << 2500 << QString();
+        QTest::newRow("options first, = forms")
+            << QStringList {"capture", "--delay=60", "--output=/tmp/a.PNG", "screen"} << K::captureScreen
+            << "/tmp/a.PNG" << false << true << 60000 << QString();
+        QTest::newRow("relative output") << QStringList {"capture", "screen", "--output", "shots/../s.png"}
+                                         << K::captureScreen << "/work/dir/s.png" << false << true << 0 << QString();
+        QTest::newRow("delay 0") << QStringList {"capture", "screen", "--delay", "0"} << K::captureScreen << QString()
+                                 << false << true << 0 << QString();
+        QTest::newRow("delay over 60") << QStringList {"capture", "screen", "--delay", "60.5"} << K::invalid
+                                       << QString() << false << true << 0
+                                       << "--delay needs a number of seconds from 0 to 60";
+        QTest::newRow("negative delay") << QStringList {"capture", "screen", "--delay", "-1"} << K::invalid << QString()
+                                        << false << true << 0 << "--delay needs";
+        QTest::newRow("delay not a number") << QStringList {"capture", "screen", "--delay", "soon"} << K::invalid
+                                            << QString() << false << true << 0 << "--delay needs";
+        QTest::newRow("delay nan") << QStringList {"capture", "screen", "--delay", "nan"} << K::invalid << QString()
+                                   << false << true << 0 << "--delay needs";
+        QTest::newRow("delay without value") << QStringList {"capture", "screen", "--delay"} << K::invalid << QString()
+                                             << false << true << 0 << "--delay needs";
+        QTest::newRow("output without value") << QStringList {"capture", "screen", "--output"} << K::invalid
+                                              << QString() << false << true << 0 << "--output needs a file name";
+        QTest::newRow("output not png") << QStringList {"capture", "screen", "--output", "a.jpg"} << K::invalid
+                                        << QString() << false << true << 0 << "ending in .png";
+        QTest::newRow("output only an extension") << QStringList {"capture", "screen", "--output", "dir/.png"}
+                                                  << K::invalid << QString() << false << true << 0 << "ending in .png";
+        QTest::newRow("output twice") << QStringList {"capture", "screen", "--output", "a.png", "--output", "b.png"}
+                                      << K::invalid << QString() << false << true << 0 << "--output given twice";
+        QTest::newRow("unknown option") << QStringList {"capture", "screen", "--silent"} << K::invalid << QString()
+                                        << false << true << 0 << "unknown capture option '--silent'";
+        QTest::newRow("options without mode")
+            << QStringList {"capture", "--clipboard"} << K::invalid << QString() << false << true << 0 << "exactly one";
+    }
+
+    void captureOptions()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(Command::Kind, kind);
+        QFETCH(QString, output);
+        QFETCH(bool, clipboard);
+        QFETCH(bool, editor);
+        QFETCH(int, delayMs);
+        QFETCH(QString, errorPart);
+        const Command command = parseCommandLine(arguments, QStringLiteral("/work/dir"));
+        QCOMPARE(command.kind, kind);
+        QVERIFY2(errorPart.isEmpty() ? command.error.isEmpty() : command.error.contains(errorPart),
+            qPrintable(command.error));
+        if (kind == Command::Kind::invalid)
+            return;
+        QCOMPARE(command.capture.outputPath, output);
+        QCOMPARE(command.capture.clipboard, clipboard);
+        QCOMPARE(command.capture.openEditor, editor);
+        QCOMPARE(command.capture.delayMs, delayMs);
+        // The running instance gets exactly these options.
+        const auto message = instanceMessage(command);
+        QVERIFY(message && !message->contains(QLatin1Char('\n')));
+        const auto received = commandForInstanceMessage(*message);
+        QVERIFY(received);
+        QCOMPARE(received->kind, kind);
+        QVERIFY(received->capture == command.capture);
     }
 
     void onlyKnownVerbsCrossTheSocket_data()
@@ -75,6 +159,17 @@ private Q_SLOTS:
         QTest::newRow("padded") << QStringLiteral("capture  screen") << false;
         QTest::newRow("case") << QStringLiteral("QUIT") << false;
         QTest::newRow("empty") << QString() << false;
+        QTest::newRow("capture with options") << QStringLiteral(
+            "capture screen {\"clipboard\":true,\"delay\":1500,\"editor\":false,\"output\":\"/t/a.png\"}")
+                                              << true;
+        QTest::newRow("relative output") << QStringLiteral("capture screen {\"output\":\"a.png\"}") << false;
+        QTest::newRow("output not png") << QStringLiteral("capture area {\"output\":\"/etc/passwd\"}") << false;
+        QTest::newRow("unknown option") << QStringLiteral("capture area {\"exec\":\"sh\"}") << false;
+        QTest::newRow("delay too long") << QStringLiteral("capture area {\"delay\":60001}") << false;
+        QTest::newRow("delay fraction of a ms") << QStringLiteral("capture area {\"delay\":1.5}") << false;
+        QTest::newRow("mistyped flag") << QStringLiteral("capture area {\"clipboard\":\"yes\"}") << false;
+        QTest::newRow("not an object") << QStringLiteral("capture area {\"delay\":") << false;
+        QTest::newRow("options for quit") << QStringLiteral("quit {\"delay\":1}") << false;
     }
 
     void onlyKnownVerbsCrossTheSocket()
@@ -85,6 +180,117 @@ private Q_SLOTS:
         QCOMPARE(command.has_value(), accepted);
         if (command)
             QCOMPARE(instanceMessage(*command), std::optional<QString>(message));
+    }
+
+    void graphicalSessionProblem_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("wayland");
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<bool>("serverAccepts");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("X server up") << ":0" << QString() << QString() << true << QString();
+        QTest::newRow("nothing set") << QString() << QString() << QString() << true
+                                     << "no graphical session (DISPLAY is not set)";
+        QTest::newRow("X server refuses")
+            << ":3" << QString() << "xcb" << false << "no graphical session (cannot connect to the X server at :3)";
+        QTest::newRow("Wayland only: Qt decides") << QString() << "wayland-0" << QString() << false << QString();
+        QTest::newRow("platform chosen by hand") << QString() << QString() << "offscreen" << false << QString();
+    }
+
+    void graphicalSessionProblem()
+    {
+        QFETCH(QString, display);
+        QFETCH(QString, wayland);
+        QFETCH(QString, platform);
+        QFETCH(bool, serverAccepts);
+        QFETCH(QString, problem);
+        QProcessEnvironment env;
+        if (!display.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), display);
+        if (!wayland.isEmpty())
+            env.insert(QStringLiteral("WAYLAND_DISPLAY"), wayland);
+        if (!platform.isEmpty())
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        QStringList asked;
+        const auto found = velkin::graphicalSessionProblem(env, [&](const QString &name) {
+            asked.append(name);
+            return serverAccepts;
+        });
+        QCOMPARE(found.value_or(QString()), problem);
+        const bool serverAsked = !display.isEmpty() && (platform.isEmpty() || platform == QLatin1String("xcb"));
+        QCOMPARE(asked, serverAsked ? QStringList {display} : QStringList());
+    }
+
+    // No display: the commands that need one say so in one line; the rest
+    // work as ever.
+    void withoutDisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("display"); // empty: DISPLAY unset
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error"); // the whole of standard error
+
+        const QString unset = QStringLiteral("velkin-snap: no graphical session (DISPLAY is not set)\n");
+        const QString refused
+            = QStringLiteral("velkin-snap: no graphical session (cannot connect to the X server at :249)\n");
+        QTest::newRow("start") << QStringList {} << QString() << 1 << unset;
+        QTest::newRow("panel") << QStringList {"panel"} << QString() << 1 << unset;
+        QTest::newRow("capture screen") << QStringList {"capture", "screen"} << QString() << 1 << unset;
+        QTest::newRow("capture area to a file")
+            << QStringList {"capture", "area", "--output", "/tmp/x.png"} << QString() << 1 << unset;
+        QTest::newRow("start, server refuses") << QStringList {} << ":249" << 1 << refused;
+        QTest::newRow("capture, server refuses") << QStringList {"capture", "window"} << ":249" << 1 << refused;
+        QTest::newRow("help") << QStringList {"--help"} << QString() << 0 << QString();
+        QTest::newRow("version") << QStringList {"--version"} << QString() << 0 << QString();
+        QTest::newRow("quit") << QStringList {"quit"} << QString() << 0 << QString();
+        QTest::newRow("bad arguments first") << QStringList {"capture", "screen", "--delay", "x"} << QString() << 2
+                                             << "velkin-snap: --delay needs a number of seconds from 0 to 60 "
+                                                "(see 'velkin-snap --help')\n";
+        QTest::newRow("beautify") << QStringList {"beautify", "IN", "-o", "OUT"} << QString() << 0 << QString();
+        QTest::newRow("ocr") << QStringList {"ocr", "IN"} << QString() << 0 << QString();
+    }
+
+    void withoutDisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, display);
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        const QString binary = qEnvironmentVariable("VELKIN_SNAP_BINARY");
+        if (binary.isEmpty())
+            QSKIP("VELKIN_SNAP_BINARY is not set");
+        QTemporaryDir dir;
+        QVERIFY(QFile::setPermissions(
+            dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QImage input(40, 30, QImage::Format_RGB32);
+        input.fill(Qt::white);
+        QVERIFY(input.save(dir.filePath(QStringLiteral("in.png"))));
+        for (QString &argument : arguments) {
+            if (argument == QLatin1String("IN"))
+                argument = dir.filePath(QStringLiteral("in.png"));
+            else if (argument == QLatin1String("OUT"))
+                argument = dir.filePath(QStringLiteral("out.png"));
+        }
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        if (display.isEmpty())
+            env.remove(QStringLiteral("DISPLAY"));
+        else
+            env.insert(QStringLiteral("DISPLAY"), display);
+        process.setProcessEnvironment(env);
+        process.start(binary, arguments);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(QString::fromLocal8Bit(process.readAllStandardError()), error);
+        QCOMPARE(process.exitCode(), status);
+        if (arguments.value(0) == QLatin1String("beautify"))
+            QVERIFY(!QImage(dir.filePath(QStringLiteral("out.png"))).isNull());
+        // Nothing was started that could linger.
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("velkin-snap.socket"))));
     }
 
     void executableExitStatus_data()

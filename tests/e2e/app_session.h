@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 class AppSession
 {
 public:
@@ -78,18 +80,40 @@ public:
     }
 
     // One command-line invocation; returns its exit code (-1 when it hung).
-    int run(const QStringList &arguments, QString *standardError = nullptr)
+    int run(const QStringList &arguments, QString *standardError = nullptr, QString *standardOutput = nullptr)
     {
-        QProcess process;
-        process.setProcessEnvironment(m_env);
-        process.start(binary(), arguments);
-        if (!process.waitForFinished(20000)) {
+        return finish(*begin(arguments), standardError, standardOutput);
+    }
+
+    // Starts one invocation without waiting for it: a capture command waits
+    // for its selection, which the test then makes.
+    std::unique_ptr<QProcess> begin(const QStringList &arguments, const QString &workingDirectory = {})
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(m_env);
+        if (!workingDirectory.isEmpty())
+            process->setWorkingDirectory(workingDirectory);
+        process->start(binary(), arguments);
+        process->waitForStarted(5000);
+        return process;
+    }
+
+    // The exit code of an invocation begun earlier (-1 when it hung).
+    static int finish(QProcess &process, QString *standardError = nullptr, QString *standardOutput = nullptr)
+    {
+        // Already seen to end while the test waited for something else.
+        if (process.error() == QProcess::FailedToStart)
+            return -1;
+        const bool ended = process.state() == QProcess::NotRunning || process.waitForFinished(20000);
+        if (!ended || process.exitStatus() != QProcess::NormalExit) {
             process.kill();
             process.waitForFinished();
             return -1;
         }
         if (standardError)
             *standardError = QString::fromLocal8Bit(process.readAllStandardError());
+        if (standardOutput)
+            *standardOutput = QString::fromLocal8Bit(process.readAllStandardOutput());
         return process.exitCode();
     }
 

@@ -1,11 +1,9 @@
 #include "e2e/app_session.h"
-
-#include <xcb/xcb.h>
+#include "e2e/x_test_driver.h"
 
 #include <QImage>
 #include <QTest>
 
-#include <cstdlib>
 #include <memory>
 
 // Area and window selection in the real app, driven with xdotool on the test
@@ -14,81 +12,6 @@
 namespace {
 
 const QColor red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255), yellow(255, 255, 0), cyan(0, 255, 255);
-
-QString toolPath(const QString &name)
-{
-    return qEnvironmentVariable("VELKIN_TEST_TOOLS") + QLatin1Char('/') + name;
-}
-
-// Runs a command to its end; its standard output, or nothing when it failed.
-std::optional<QByteArray> runTool(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return std::nullopt;
-    return process.readAllStandardOutput();
-}
-
-bool xdotool(const QStringList &arguments)
-{
-    return runTool(QStringLiteral("xdotool"), arguments).has_value();
-}
-
-// Presses at `from`, moves in steps and releases at `to`, as a hand would.
-bool drag(QPoint from, QPoint to)
-{
-    const QPoint middle = (from + to) / 2;
-    return xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "sleep", "0.1", "mousedown", "1",
-        "sleep", "0.1", "mousemove", QString::number(from.x() + 5), QString::number(from.y() + 5), "sleep", "0.05",
-        "mousemove", QString::number(middle.x()), QString::number(middle.y()), "sleep", "0.05", "mousemove",
-        QString::number(to.x()), QString::number(to.y()), "sleep", "0.1", "mouseup", "1"});
-}
-
-// How many selection overlays are on screen.
-int visibleOverlays()
-{
-    const auto found
-        = runTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Velkin Snap selection$"});
-    return found ? static_cast<int>(found->trimmed().split('\n').size()) : 0;
-}
-
-bool waitForOverlays(int count)
-{
-    const bool reached = QTest::qWaitFor([count] { return visibleOverlays() == count; }, 10000);
-    // Give it a moment to take the keyboard and paint.
-    QTest::qWait(250);
-    return reached;
-}
-
-// The window manager's frame around a client window, on the root window.
-QRect frameOf(quint32 client)
-{
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    QRect result;
-    quint32 current = client;
-    for (int depth = 0; depth < 16; ++depth) {
-        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, current), nullptr);
-        if (!tree)
-            break;
-        const bool top = tree->parent == tree->root;
-        const quint32 parent = tree->parent;
-        std::free(tree);
-        if (top) {
-            xcb_get_geometry_reply_t *geometry
-                = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, current), nullptr);
-            if (geometry) {
-                const int border = geometry->border_width;
-                result = QRect(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border);
-                std::free(geometry);
-            }
-            break;
-        }
-        current = parent;
-    }
-    xcb_disconnect(connection);
-    return result;
-}
 
 // What the screen shows at `at`, read from the root window (with a compositing
 // manager that is what it composed).
@@ -225,10 +148,11 @@ private Q_SLOTS:
         AppSession session(true);
         QVERIFY(startApp(session));
 
-        QCOMPARE(session.run({"capture", "area"}), 0);
+        const auto command = session.begin({"capture", "area"});
         QVERIFY(waitForOverlays(1));
         // Up and to the left: the rectangle is normalised.
         QVERIFY(drag({450, 350}, {250, 200}));
+        QCOMPARE(AppSession::finish(*command), 0);
         QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), 1, 10000);
         QVERIFY(waitForOverlays(0));
 
@@ -258,9 +182,10 @@ private Q_SLOTS:
 
         AppSession session(true);
         QVERIFY(startApp(session));
-        QCOMPARE(session.run({"capture", "window"}), 0);
+        const auto command = session.begin({"capture", "window"});
         QVERIFY(waitForOverlays(1));
         QVERIFY(xdotool({"mousemove", "380", "300", "sleep", "0.2", "click", "1"}));
+        QCOMPARE(AppSession::finish(*command), 0);
         QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), 1, 10000);
 
         QString kind;
@@ -311,9 +236,10 @@ private Q_SLOTS:
 
         AppSession session(true);
         QVERIFY(startApp(session));
-        QCOMPARE(session.run({"capture", "window"}), 0);
+        const auto capture = session.begin({"capture", "window"});
         QVERIFY(waitForOverlays(1));
         QVERIFY(xdotool({"mousemove", "900", "400", "sleep", "0.2", "click", "1"}));
+        QCOMPARE(AppSession::finish(*capture), 0);
         QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), 1, 10000);
         QString kind;
         const QImage image = loadSnap(session, 0, &kind);
@@ -337,7 +263,7 @@ private Q_SLOTS:
 
         AppSession session(false);
         QVERIFY(startApp(session));
-        QCOMPARE(session.run({"capture", "window"}), 0);
+        const auto command = session.begin({"capture", "window"});
         QVERIFY(waitForOverlays(1));
 
         QVERIFY(xdotool({"mousemove", "450", "420", "sleep", "0.3"}));
@@ -353,6 +279,7 @@ private Q_SLOTS:
             qPrintable(screenPixel(secondBadge).name() + QLatin1String(" left at the second badge")));
         QVERIFY(xdotool({"key", "Escape"}));
         QVERIFY(waitForOverlays(0));
+        QCOMPARE(AppSession::finish(*command), 1);
     }
 
     void escapeCancelsWithoutSnap()
@@ -360,10 +287,13 @@ private Q_SLOTS:
         AppSession session(true);
         QVERIFY(startApp(session));
         for (const char *mode : {"area", "window"}) {
-            QCOMPARE(session.run({"capture", mode}), 0);
+            const auto command = session.begin({"capture", mode});
             QVERIFY(waitForOverlays(1));
             QVERIFY(xdotool({"key", "Escape"}));
             QVERIFY(waitForOverlays(0));
+            QString error;
+            QCOMPARE(AppSession::finish(*command, &error), 1);
+            QCOMPARE(error, QStringLiteral("velkin-snap: capture cancelled\n"));
         }
         // Nobody listens any more: a drag is just a drag.
         QVERIFY(drag({300, 300}, {500, 500}));
@@ -376,13 +306,16 @@ private Q_SLOTS:
     {
         AppSession session(true);
         QVERIFY(startApp(session));
-        QCOMPARE(session.run({"capture", "area"}), 0);
+        const auto first = session.begin({"capture", "area"});
         QVERIFY(waitForOverlays(1));
-        QCOMPARE(session.run({"capture", "area"}), 0);
+        const auto second = session.begin({"capture", "area"});
+        // The first request is given up for the second.
+        QCOMPARE(AppSession::finish(*first), 1);
         QTest::qWait(500);
         QVERIFY(waitForOverlays(1));
 
         QVERIFY(drag({100, 100}, {300, 250}));
+        QCOMPARE(AppSession::finish(*second), 0);
         QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), 1, 10000);
         QVERIFY(waitForOverlays(0));
         QVERIFY(drag({100, 100}, {300, 250}));
@@ -396,10 +329,11 @@ private Q_SLOTS:
         QVERIFY(pattern.ready());
         AppSession session(true);
         QVERIFY(startApp(session));
-        QCOMPARE(session.run({"capture", "area"}), 0);
+        const auto area = session.begin({"capture", "area"});
         QVERIFY(waitForOverlays(1));
 
         QCOMPARE(session.run({"capture", "screen"}), 0);
+        QCOMPARE(AppSession::finish(*area), 1);
         QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), 1, 10000);
         QVERIFY(waitForOverlays(0));
         QString kind;
@@ -426,9 +360,10 @@ private Q_SLOTS:
         QVERIFY(startApp(session));
 
         // xdotool speaks device pixels: 200 x 150 of them are 100 x 75 points.
-        QCOMPARE(session.run({"capture", "area"}), 0);
+        const auto area = session.begin({"capture", "area"});
         QVERIFY(waitForOverlays(1));
         QVERIFY(drag({250, 200}, {450, 350}));
+        QCOMPARE(AppSession::finish(*area), 0);
         QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), 1, 10000);
         QString kind;
         QImage image = loadSnap(session, 0, &kind);
@@ -442,9 +377,10 @@ private Q_SLOTS:
         PatternWindowProcess framed({"--rect", "900,300,300,200", "--title", "framed"});
         QVERIFY(framed.ready());
         const QRect frame = frameOf(framed.windowId());
-        QCOMPARE(session.run({"capture", "window"}), 0);
+        const auto window = session.begin({"capture", "window"});
         QVERIFY(waitForOverlays(1));
         QVERIFY(xdotool({"mousemove", "1000", "400", "sleep", "0.2", "click", "1"}));
+        QCOMPARE(AppSession::finish(*window), 0);
         QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), 2, 10000);
         image = loadSnap(session, 1, &kind);
         QCOMPARE(kind, QStringLiteral("window"));
