@@ -38,6 +38,9 @@ packages=(
     at-spi2-core gir1.2-atspi-2.0 python3-gi
     # the decoder fuzz targets: clang with libFuzzer
     clang libclang-rt-14-dev
+    # icons rendered from the SVG at build time; installing and packaging, and
+    # the validators and tools their tests run
+    librsvg2-bin desktop-file-utils appstream groff-base file dpkg-dev
 )
 
 missing=()
