@@ -4,12 +4,12 @@
 #include "capture/capture_manager.h"
 #include "editor/clipboard_export.h"
 #include "library/png_encoder.h"
-#include "platform/background_tasks.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSaveFile>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace velkin {
@@ -113,8 +113,11 @@ void ScriptedCapture::finish(const CaptureOptions &options, const CaptureResult 
     const QPointer<ScriptedCapture> self(this);
     const QImage image = result.snap.image;
     const double scale = result.snap.scale;
-    runInBackground([self, image, scale, options, reply] {
-        const QByteArray png = encodePng(image, scale);
+    // Someone is waiting for this file: it is encoded at normal priority, not
+    // behind the low-priority background queues.
+    QThreadPool::globalInstance()->start([self, image, scale, options, reply] {
+        // The fastest filter choice: a script waits for the file.
+        const QByteArray png = encodePng(image, scale, PngOptions {1, PngOptions::RowFilters::up});
         QString error = png.isEmpty() ? QStringLiteral("cannot encode the image as PNG") : QString();
         if (error.isEmpty() && !options.outputPath.isEmpty())
             error = writeAtomically(options.outputPath, png);
