@@ -46,12 +46,13 @@ run_size() {
     start_private_display "$size"
     # A desktop as users have it: a window manager and a tray, so the app
     # shows no window of its own.
-    openbox --sm-disable >/dev/null 2>&1 &
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
     bench_pids+=($!)
-    "$build/tests/tools/x_selection_owner" WM_S0 --wait 10 >/dev/null
+    "$build/tests/tools/x_selection_owner" WM_S0 --wait 10 >/dev/null ||
+        { echo "no window manager on $DISPLAY" >&2; cat "$work/openbox.log" >&2; exit 1; }
     tint2 >/dev/null 2>&1 &
     bench_pids+=($!)
-    "$build/tests/tools/x_selection_owner" _NET_SYSTEM_TRAY_S0 --wait 10 >/dev/null
+    "$build/tests/tools/x_selection_owner" _NET_SYSTEM_TRAY_S0 --wait 10 >/dev/null || { echo "no tray on $DISPLAY" >&2; exit 1; }
     local x y
     for ((y = 0; y < height; y += 1080)); do
         for ((x = 0; x < width; x += 1920)); do
@@ -62,6 +63,7 @@ run_size() {
     "$velkin" >/dev/null 2>&1 &
     bench_pids+=($!)
     for _ in $(seq 100); do [[ -S $XDG_RUNTIME_DIR/velkin-snap.socket ]] && break; sleep 0.1; done
+    [[ -S $XDG_RUNTIME_DIR/velkin-snap.socket ]] || { echo "the app did not start" >&2; exit 1; }
     sleep 2 # windows painted, the app's spare grab segment ready
 
     local ours=() theirs=() i
