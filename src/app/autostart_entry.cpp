@@ -1,9 +1,10 @@
 #include "app/autostart_entry.h"
 
+#include "support/atomic_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <utility>
@@ -73,10 +74,8 @@ QString AutostartEntry::turnOn() const
 {
     if (!QDir().mkpath(m_folder))
         return QStringLiteral("cannot create %1").arg(m_folder);
-    const QByteArray text = entryText(m_template, m_executable).toUtf8();
-    QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        return QStringLiteral("cannot write %1: %2").arg(filePath(), file.errorString());
+    if (const auto failure = writeFileAtomically(filePath(), entryText(m_template, m_executable).toUtf8()))
+        return QStringLiteral("cannot write %1: %2").arg(filePath(), *failure);
     return {};
 }
 

@@ -4,11 +4,11 @@
 #include "capture/capture_manager.h"
 #include "editor/clipboard_export.h"
 #include "library/png_encoder.h"
+#include "support/atomic_file.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -24,16 +24,6 @@ QString errorAnswer(const QString &message)
 {
     // The answer is one line.
     return errorPrefix + QString(message).replace(QLatin1Char('\n'), QLatin1Char(' '));
-}
-
-// Written under a temporary name and renamed, so a reader of `path` sees the
-// old file or the whole new one.
-QString writeAtomically(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-    return {};
 }
 
 void putOnQtClipboard(const QByteArray &png)
@@ -119,8 +109,11 @@ void ScriptedCapture::finish(const CaptureOptions &options, const CaptureResult 
         // The fastest filter choice: a script waits for the file.
         const QByteArray png = encodePng(image, scale, PngOptions {1, PngOptions::RowFilters::up});
         QString error = png.isEmpty() ? QStringLiteral("cannot encode the image as PNG") : QString();
-        if (error.isEmpty() && !options.outputPath.isEmpty())
-            error = writeAtomically(options.outputPath, png);
+        if (error.isEmpty() && !options.outputPath.isEmpty()) {
+            // A reader of the path sees the old file or the whole new one.
+            if (const auto failure = writeFileAtomically(options.outputPath, png))
+                error = QStringLiteral("cannot write %1: %2").arg(options.outputPath, *failure);
+        }
         // The clipboard belongs to the main thread.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

@@ -62,8 +62,11 @@ private Q_SLOTS:
         m_clipboard.clear();
         CaptureManager::Dependencies deps {&m_screens, &m_capture, nullptr, &m_overlays, &m_editors};
         m_state = std::make_unique<AppState>(
-            SnapStore::Dependencies {m_settings.get(), m_dir.filePath(QStringLiteral("snaps")), nullptr, &m_editors},
-            [deps](AppState *state) { return std::make_unique<CaptureManager>(state, deps); });
+            SnapStore::Dependencies {m_settings.get(), m_dir.filePath(QStringLiteral("snaps"))},
+            [deps](SnapStore *store) mutable {
+                deps.store = store;
+                return std::make_unique<CaptureManager>(deps);
+            });
         m_scripted = std::make_unique<ScriptedCapture>(
             m_state.get(), [this](const QByteArray &png) { m_clipboard.append(png); });
     }
