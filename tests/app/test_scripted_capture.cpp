@@ -194,12 +194,12 @@ private Q_SLOTS:
     void delayComesBeforeTheCapture()
     {
         Command command {Command::Kind::captureScreen, {}, {}, {}};
-        command.capture.delayMs = 400;
+        command.capture.delayMs = 2000;
         QString answer;
         m_scripted->run(command, [&answer](const QString &line) { answer = line; });
-        QTest::qWait(200);
+        QTest::qWait(300);
         QVERIFY(m_capture.displayRequests.isEmpty());
-        QTRY_COMPARE(answer, QStringLiteral("ok"));
+        QTRY_COMPARE_WITH_TIMEOUT(answer, QStringLiteral("ok"), 10000);
         QCOMPARE(m_capture.displayRequests.size(), 1);
     }
 

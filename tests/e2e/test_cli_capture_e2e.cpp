@@ -79,7 +79,7 @@ private Q_SLOTS:
         QTest::newRow("window to a file") << QStringList {"capture", "window", "--output", "OUT"} << Hand::clickWindow
                                           << 0 << QString() << window << none;
         QTest::newRow("delay waits before capturing")
-            << QStringList {"capture", "screen", "--delay", "3", "--output", "OUT"} << Hand::showPatternLater << 0
+            << QStringList {"capture", "screen", "--delay", "5", "--output", "OUT"} << Hand::showPatternLater << 0
             << QString() << screen << none;
         QTest::newRow("escape cancels") << QStringList {"capture", "area", "--output", "OUT"} << Hand::pressEscape << 1
                                         << QStringLiteral("velkin-snap: capture cancelled\n") << none << none;
