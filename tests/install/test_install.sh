@@ -77,9 +77,9 @@ for size in 16 22 24 32 48 64 128 256 512; do
 done
 
 # Installed, the executable finds the worker in libexec, not beside itself.
-text=$("$root/bin/velkin-snap" ocr "$source/tests/data/ocr/dialog.png" 2>"$stage/ocr.err") ||
+text=$("$root/bin/velkin-snap" ocr "$source/tests/data/ocr/tuning/dialog.png" 2>"$stage/ocr.err") ||
     { cat "$stage/ocr.err" >&2; fail "installed 'velkin-snap ocr' failed"; }
-grep -qF "$(head -n1 "$source/tests/data/ocr/dialog.txt")" <<<"$text" || fail "installed ocr read: $text"
+grep -qF "$(head -n1 "$source/tests/data/ocr/tuning/dialog.txt")" <<<"$text" || fail "installed ocr read: $text"
 
 if ((failures)); then
     echo "$failures checks failed" >&2
