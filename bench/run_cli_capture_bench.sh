@@ -16,9 +16,12 @@ if [[ -z ${3:-} ]]; then
     echo "$rounds interleaved rounds, $(date -u +%Y-%m-%d)"
     echo "| Display | velkin-snap capture --output | scrot -o | ours / scrot | our file | scrot's file |"
     echo "|---|---:|---:|---:|---:|---:|"
-    # Each size in a process of its own, with its own X server and app.
-    "$0" "$build" "$rounds" 1920x1080
-    "$0" "$build" "$rounds" 3840x2160
+    # Each size in a process of its own, with its own X server and app; once
+    # more when its desktop did not come up (another script can take the
+    # display number between the check and the start).
+    for size in 1920x1080 3840x2160; do
+        "$0" "$build" "$rounds" "$size" || "$0" "$build" "$rounds" "$size"
+    done
     exit 0
 fi
 source bench/private_display.sh
