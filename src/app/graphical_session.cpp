@@ -8,13 +8,12 @@ std::optional<QString> graphicalSessionProblem(
     const QString platform = environment.value(QStringLiteral("QT_QPA_PLATFORM"));
     if (!platform.isEmpty() && !platform.startsWith(QLatin1String("xcb")))
         return std::nullopt;
+    // A Wayland session is left to Qt's own platform choice, unless X was asked for.
+    if (platform.isEmpty() && !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty())
+        return std::nullopt;
     const QString display = environment.value(QStringLiteral("DISPLAY"));
-    if (display.isEmpty()) {
-        // A Wayland session is left to Qt's own platform choice.
-        if (!environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty())
-            return std::nullopt;
+    if (display.isEmpty())
         return QStringLiteral("no graphical session (DISPLAY is not set)");
-    }
     if (!xServerAccepts(display))
         return QStringLiteral("no graphical session (cannot connect to the X server at %1)").arg(display);
     return std::nullopt;

@@ -27,8 +27,7 @@ void complete(const CaptureRequest &request, CaptureResult::Status status, const
 // tells `manager` (when it is still there) that capturing is denied. Whoever
 // asked hears of all but a capture.
 void handleOutcome(CaptureOutcome &outcome, const QString &failureLine, CaptureManager *manager,
-    const CaptureRequest &request,
-    const std::function<void(QImage &)> &use)
+    const CaptureRequest &request, const std::function<void(QImage &)> &use)
 {
     switch (outcome.status) {
     case CaptureOutcome::Status::failed:
@@ -273,8 +272,8 @@ void CaptureManager::finishWindow(
             return;
         }
         QTimer::singleShot(0, this, [this, frame = picked->frame, screen, still, request] {
-            deliverSnap(cropStill(still, frame, screen.devicePixelRatio), screen.devicePixelRatio, Snap::Kind::window,
-                request);
+            deliverSnap(
+                cropStill(still, frame, screen.devicePixelRatio), screen.devicePixelRatio, Snap::Kind::window, request);
         });
         return;
     }

@@ -195,6 +195,12 @@ private Q_SLOTS:
         QTest::newRow("X server refuses")
             << ":3" << QString() << "xcb" << false << "no graphical session (cannot connect to the X server at :3)";
         QTest::newRow("Wayland only: Qt decides") << QString() << "wayland-0" << QString() << false << QString();
+        QTest::newRow("Wayland beside a dead X server") << ":3"
+                                                        << "wayland-0" << QString() << false << QString();
+        QTest::newRow("X asked for beside Wayland")
+            << ":3"
+            << "wayland-0"
+            << "xcb" << false << "no graphical session (cannot connect to the X server at :3)";
         QTest::newRow("platform chosen by hand") << QString() << QString() << "offscreen" << false << QString();
     }
 
@@ -218,7 +224,8 @@ private Q_SLOTS:
             return serverAccepts;
         });
         QCOMPARE(found.value_or(QString()), problem);
-        const bool serverAsked = !display.isEmpty() && (platform.isEmpty() || platform == QLatin1String("xcb"));
+        const bool serverAsked
+            = !display.isEmpty() && (platform == QLatin1String("xcb") || (platform.isEmpty() && wayland.isEmpty()));
         QCOMPARE(asked, serverAsked ? QStringList {display} : QStringList());
     }
 

@@ -242,10 +242,11 @@ private Q_SLOTS:
         QVERIFY(pattern);
         AppSession session(true);
         QVERIFY(session.start());
-        QCOMPARE(session.run({"capture", "area"}), 0);
+        const auto command = session.begin({"capture", "area"});
         QTRY_VERIFY_WITH_TIMEOUT(overlayShown(), 20000);
         // From the red quadrant into the blue one.
         QVERIFY(m_pointer->drag(QPoint(250, 200), QPoint(550, 400)));
+        QCOMPARE(AppSession::finish(*command), 0);
         QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), 1, 20000);
         QCOMPARE(kindOf(session, 0), QStringLiteral("area"));
         const QImage image = snapImage(session, 0);
@@ -263,10 +264,11 @@ private Q_SLOTS:
         QVERIFY(second);
         AppSession session(true);
         QVERIFY(session.start());
-        QCOMPARE(session.run({"capture", "window"}), 0);
+        const auto command = session.begin({"capture", "window"});
         QTRY_VERIFY_WITH_TIMEOUT(overlayShown(), 20000);
         QVERIFY(m_pointer->move(QPoint(760, 250)));
         QVERIFY(m_pointer->click(QPoint(780, 260)));
+        QCOMPARE(AppSession::finish(*command), 0);
         QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), 1, 20000);
         QCOMPARE(kindOf(session, 0), QStringLiteral("window"));
         const QImage image = snapImage(session, 0);
@@ -285,9 +287,10 @@ private Q_SLOTS:
         AppSession session(true);
         session.setEnvironmentVariable(QStringLiteral("SWAYSOCK"), QString());
         QVERIFY(session.start());
-        QCOMPARE(session.run({"capture", "window"}), 0);
+        const auto command = session.begin({"capture", "window"});
         QTRY_VERIFY_WITH_TIMEOUT(overlayShown(), 20000);
         QVERIFY(m_pointer->drag(rect.topLeft(), rect.topLeft() + QPoint(rect.width(), rect.height())));
+        QCOMPARE(AppSession::finish(*command), 0);
         QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), 1, 20000);
         QCOMPARE(kindOf(session, 0), QStringLiteral("area"));
         const QImage image = snapImage(session, 0);
@@ -309,10 +312,11 @@ private Q_SLOTS:
         QFETCH(QString, mode);
         AppSession session(true);
         QVERIFY(session.start());
-        QCOMPARE(session.run({"capture", mode}), 0);
+        const auto command = session.begin({"capture", mode});
         QTRY_VERIFY_WITH_TIMEOUT(overlayShown(), 20000);
         QCOMPARE(QProcess::execute(QStringLiteral("wtype"), {"-k", "Escape"}), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!viewNamed(QStringLiteral("Velkin Snap selection")), 10000);
+        QCOMPARE(AppSession::finish(*command), 1);
         // A capture afterwards still works: Esc ended the selection, not the app.
         QCOMPARE(session.run({"capture", "screen"}), 0);
         QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), 1, 20000);
@@ -341,7 +345,11 @@ private Q_SLOTS:
         AppSession session(true);
         session.setEnvironmentVariable(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
         QVERIFY(session.start());
-        QCOMPARE(session.run({"capture", "screen"}), 0);
+        // The command hears the refusal in one line.
+        QString error;
+        QCOMPARE(session.run({"capture", "screen"}, &error), 1);
+        QVERIFY2(error.startsWith(QLatin1String("velkin-snap: screen capture refused: ")) && error.count('\n') == 1,
+            qPrintable(error));
         QByteArray log;
         QTRY_VERIFY_WITH_TIMEOUT(
             (log += session.app().readAllStandardError()).contains("VelkinSnap: screen capture refused: "), 20000);
@@ -350,7 +358,7 @@ private Q_SLOTS:
         QCOMPARE(session.app().state(), QProcess::Running);
         QVERIFY(session.index().isEmpty());
         // Area selection needs the same one portal image: refused too, no overlay.
-        QCOMPARE(session.run({"capture", "area"}), 0);
+        QCOMPARE(session.run({"capture", "area"}), 1);
         QTRY_VERIFY_WITH_TIMEOUT(
             (log += session.app().readAllStandardError()).count("VelkinSnap: screen capture refused: ") == 2, 20000);
         QVERIFY(!viewNamed(QStringLiteral("Velkin Snap selection")));
