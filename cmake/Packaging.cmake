@@ -19,6 +19,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded, not linked: the X11 platform plugin, the SVG icon and image plugins,
 # English recognition data; and the icon theme's folders.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6, tesseract-ocr-eng, hicolor-icon-theme")
-# TIFF on the clipboard.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-image-formats-plugins")
+# TIFF on the clipboard; Qt's Wayland platform for Wayland sessions.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-image-formats-plugins, qt6-wayland")
 include(CPack)
