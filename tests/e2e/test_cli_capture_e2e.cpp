@@ -30,6 +30,13 @@ enum class Image
     window, // the framed window
 };
 
+// Editor windows on screen (each is titled "Velkin Snap").
+int visibleEditors()
+{
+    const auto found = runTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Velkin Snap$"});
+    return found && !found->trimmed().isEmpty() ? static_cast<int>(found->trimmed().split('\n').size()) : 0;
+}
+
 // Reads the clipboard through the X server, as another program would.
 QImage clipboardImage()
 {
@@ -65,35 +72,40 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error"); // the whole of standard error
         QTest::addColumn<Image>("file");
         QTest::addColumn<Image>("clipboard");
+        QTest::addColumn<int>("editors"); // editor windows open afterwards
 
         using enum Image;
-        QTest::newRow("screen to a file") << QStringList {"capture", "screen", "--output", "OUT", "--no-editor"}
-                                          << Hand::nothing << 0 << QString() << screen << none;
+        QTest::newRow("screen to a file, no editor")
+            << QStringList {"capture", "screen", "--output", "OUT", "--no-editor"} << Hand::nothing << 0 << QString()
+            << screen << none << 0;
         QTest::newRow("relative file name") << QStringList {"capture", "--output=shot.png", "screen"} << Hand::nothing
-                                            << 0 << QString() << screen << none;
-        QTest::newRow("screen to the clipboard") << QStringList {"capture", "screen", "--clipboard", "--no-editor"}
-                                                 << Hand::nothing << 0 << QString() << none << screen;
+                                            << 0 << QString() << screen << none << 1;
+        QTest::newRow("screen to the clipboard, no editor")
+            << QStringList {"capture", "screen", "--clipboard", "--no-editor"} << Hand::nothing << 0 << QString()
+            << none << screen << 0;
         QTest::newRow("area to a file and the clipboard")
             << QStringList {"capture", "area", "--output", "OUT", "--clipboard"} << Hand::dragArea << 0 << QString()
-            << area << area;
+            << area << area << 1;
         QTest::newRow("window to a file") << QStringList {"capture", "window", "--output", "OUT"} << Hand::clickWindow
-                                          << 0 << QString() << window << none;
+                                          << 0 << QString() << window << none << 1;
         QTest::newRow("delay waits before capturing")
-            << QStringList {"capture", "screen", "--delay", "5", "--output", "OUT"} << Hand::showPatternLater << 0
-            << QString() << screen << none;
+            << QStringList {"capture", "screen", "--delay", "5", "--output", "OUT", "--no-editor"}
+            << Hand::showPatternLater << 0 << QString() << screen << none << 0;
         QTest::newRow("escape cancels") << QStringList {"capture", "area", "--output", "OUT"} << Hand::pressEscape << 1
-                                        << QStringLiteral("velkin-snap: capture cancelled\n") << none << none;
+                                        << QStringLiteral("velkin-snap: capture cancelled\n") << none << none << 0;
+        // The snap was taken: it opens in its editor though the file failed.
         QTest::newRow("unwritable file fails")
             << QStringList {"capture", "screen", "--output", "FOLDER.png"} << Hand::nothing << 1
-            << QStringLiteral("velkin-snap: cannot write ") << none << none;
+            << QStringLiteral("velkin-snap: cannot write ") << none << none << 1;
         QTest::newRow("delay out of range")
             << QStringList {"capture", "screen", "--delay", "61"} << Hand::nothing << 2
             << QStringLiteral(
                    "velkin-snap: --delay needs a number of seconds from 0 to 60 (see 'velkin-snap --help')\n")
-            << none << none;
+            << none << none << 0;
         QTest::newRow("missing folder") << QStringList {"capture", "screen", "--output", "missing/x.png"}
                                         << Hand::nothing << 2
-                                        << QStringLiteral("velkin-snap: --output: there is no folder ") << none << none;
+                                        << QStringLiteral("velkin-snap: --output: there is no folder ") << none << none
+                                        << 0;
     }
 
     void captureForScripts()
@@ -104,6 +116,7 @@ private Q_SLOTS:
         QFETCH(QString, error);
         QFETCH(Image, file);
         QFETCH(Image, clipboard);
+        QFETCH(int, editors);
 
         QTemporaryDir folder;
         const QString out = folder.filePath(QStringLiteral("snap.png"));
@@ -202,6 +215,12 @@ private Q_SLOTS:
         check(clipboardImage(), clipboard);
         if (QTest::currentTestFailed())
             return;
+        if (editors > 0) {
+            QTRY_COMPARE_WITH_TIMEOUT(visibleEditors(), editors, 10000);
+        } else {
+            QTest::qWait(1500); // time enough for an editor to show
+            QCOMPARE(visibleEditors(), 0);
+        }
         QCOMPARE(session.app().state(), QProcess::Running);
     }
 };
