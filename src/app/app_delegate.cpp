@@ -71,12 +71,12 @@ PopoverView *AppDelegate::panel()
     if (!m_panel) {
         const QPointer<AppDelegate> self(this);
         PanelActions actions;
-        const auto capture = [self](void (CaptureManager::*flow)()) {
+        const auto capture = [self](void (CaptureManager::*flow)(CaptureRequest)) {
             return [self, flow] {
                 if (!self)
                     return;
                 if (CaptureManager *coordinator = self->m_appState->capture())
-                    (coordinator->*flow)();
+                    (coordinator->*flow)({});
             };
         };
         actions.captureArea = capture(&CaptureManager::captureArea);
