@@ -209,7 +209,7 @@ Command parseCommandLine(const QStringList &arguments, const QString &workingDir
     // Not in the usage text: how a command-line call starts the instance it
     // then talks to.
     if (verb == QLatin1String("--instance"))
-        return rest.isEmpty() ? Command {Command::Kind::instance, {}, {}}
+        return rest.isEmpty() ? Command {Command::Kind::instance, {}, {}, {}}
                               : invalid(QStringLiteral("--instance takes no arguments"));
     if (verb == QLatin1String("beautify"))
         return Command {Command::Kind::beautify, rest, {}, {}};
