@@ -53,12 +53,13 @@ struct Fixture
     QList<std::optional<QString>> openedTexts;
     std::unique_ptr<MainView> view;
 
-    Fixture()
+    explicit Fixture(AppState::DesktopSettings desktop = {})
     {
         SnapStore::Dependencies dependencies;
         dependencies.settings = &settings;
         dependencies.snapsFolder = dir.filePath(QStringLiteral("snaps"));
         state = std::make_unique<AppState>(dependencies, AppState::CaptureFactory());
+        state->setDesktopSettings(desktop);
         PanelActions actions;
         actions.captureArea = [this] { calls.append(QStringLiteral("area")); };
         actions.captureWindow = [this] { calls.append(QStringLiteral("window")); };
@@ -309,6 +310,71 @@ private Q_SLOTS:
         QVERIFY(notice->isVisible());
         panel.state->setScreenPermissionDenied(false);
         QVERIFY(!notice->isVisible());
+    }
+
+    // What the desktop decides changes what the panel tells the user; the
+    // rest of the panel stays as it is.
+    void desktopSettingsTexts_data()
+    {
+        QTest::addColumn<bool>("allowCapture");
+        QTest::addColumn<bool>("bindShortcuts");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QString>("emptyState");
+        const QString x11Notice
+            = QStringLiteral("Screen Recording is off — enable Velkin Snap in System Settings, then try again");
+        const QString desktopNotice = QStringLiteral(
+            "Screenshots are not allowed — allow them for Velkin Snap in your desktop's settings, then try again");
+        const QStringList keys {"⌥⇧4", "⌥⇧5", "⌥⇧3"};
+        const QString keyEmptyState = QStringLiteral("No snaps yet — press ⌥⇧4 to capture an area.");
+        QTest::newRow("x11") << false << false << x11Notice << keys << keyEmptyState;
+        QTest::newRow("portal with global shortcuts") << true << false << desktopNotice << keys << keyEmptyState;
+        QTest::newRow("portal without global shortcuts")
+            << true << true << desktopNotice << QStringList {"", "", ""}
+            << QStringLiteral("No snaps yet — click Area to capture an area.");
+    }
+
+    void desktopSettingsTexts()
+    {
+        QFETCH(bool, allowCapture);
+        QFETCH(bool, bindShortcuts);
+        QFETCH(QString, notice);
+        QFETCH(QStringList, labels);
+        QFETCH(QString, emptyState);
+        Fixture panel({allowCapture, bindShortcuts});
+        panel.state->setScreenPermissionDenied(true);
+        QVERIFY(panel.view->notice()->isVisible());
+        QCOMPARE(panel.view->notice()->text(), notice);
+        QCOMPARE(panel.shortcutLabels(), labels);
+        QCOMPARE(panel.view->emptyState()->text(), emptyState);
+        // A changed shortcut does not bring a key back where the desktop binds them.
+        panel.state->shortcuts()->setShortcut(ShortcutStore::Action::area, Shortcut {96, 0x1100, QStringLiteral("F5")});
+        QCOMPARE(panel.shortcutLabels().at(1), labels.at(1));
+        QCOMPARE(panel.shortcutLabels().first().isEmpty(), bindShortcuts);
+
+        ShortcutsSection *section = panel.view->shortcutsSection();
+        section->setExpanded(true);
+        QCOMPARE(section->disclosure()->text(), QStringLiteral("Shortcuts"));
+        QCOMPARE(section->rows().size(), bindShortcuts ? 0 : 3);
+        QCOMPARE(section->resetButton()->isVisible(), !bindShortcuts);
+        QCOMPARE(section->desktopSettingsHint() != nullptr, bindShortcuts);
+        if (bindShortcuts) {
+            QLabel *hint = section->desktopSettingsHint();
+            QVERIFY(hint->isVisible());
+            QCOMPARE(hint->text(),
+                QStringLiteral("Shortcuts are set in your desktop's own keyboard settings. Bind these commands there:\n"
+                               "Area: velkin-snap capture area\n"
+                               "Window: velkin-snap capture window\n"
+                               "Full screen: velkin-snap capture screen"));
+            // Wrapped inside the panel, not cut off at its edge.
+            panel.fit();
+            QVERIFY(panel.placeOf(hint).right() < MainView::panelWidth);
+            // Nothing to record: collapsing the section suspends nothing.
+            QSignalSpy suspends(panel.state->shortcuts(), &ShortcutStore::suspendRequested);
+            section->setExpanded(false);
+            QCOMPARE(suspends.count(), 0);
+            QCOMPARE(panel.keys.installed(), 0);
+        }
     }
 
     void footerAndVersion()

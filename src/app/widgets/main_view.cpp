@@ -137,7 +137,7 @@ MainView::MainView(AppState *appState, PanelActions actions, KeyMonitorSource *k
     stack->addWidget(padded(this, buttons));
 
     // 3. Permission notice.
-    m_notice = new PermissionNotice(this);
+    m_notice = new PermissionNotice(m_appState->desktopSettings().allowCapture, this);
     connect(m_notice, &QAbstractButton::clicked, this, [this] { run(m_actions.openPermissionSettings); });
     m_notice->setVisible(false);
     m_notice->setObjectName(QStringLiteral("permissionNotice"));
@@ -181,7 +181,8 @@ MainView::MainView(AppState *appState, PanelActions actions, KeyMonitorSource *k
     stack->addWidget(padded(this, m_keepOriginals));
 
     // 8. Shortcuts.
-    m_shortcuts = new ShortcutsSection(m_appState->shortcuts(), keys, this);
+    m_shortcuts
+        = new ShortcutsSection(m_appState->shortcuts(), keys, m_appState->desktopSettings().bindShortcuts, this);
     connect(m_shortcuts, &ShortcutsSection::expandedChanged, this, &MainView::contentChanged);
     stack->addWidget(padded(this, m_shortcuts));
 
@@ -220,6 +221,11 @@ QString MainView::emptyStateText(const QString &areaShortcut)
     return QStringLiteral("No snaps yet — press ") + areaShortcut + QStringLiteral(" to capture an area.");
 }
 
+QString MainView::emptyStateWithoutShortcutText()
+{
+    return QStringLiteral("No snaps yet — click Area to capture an area.");
+}
+
 QString MainView::versionText(const QString &version)
 {
     return QStringLiteral("Velkin Snap ") + (version.isEmpty() ? QStringLiteral("0.0.0") : version);
@@ -242,6 +248,15 @@ void MainView::resetViewState()
 
 void MainView::refreshShortcuts()
 {
+    // Keys bound in the desktop's settings are not known here: no label
+    // rather than one for a key that does nothing.
+    if (m_appState->desktopSettings().bindShortcuts) {
+        for (CaptureButton *button : std::as_const(m_captureButtons))
+            button->setShortcut(QString());
+        m_emptyState->setText(emptyStateWithoutShortcutText());
+        Q_EMIT contentChanged();
+        return;
+    }
     const ShortcutStore *shortcuts = m_appState->shortcuts();
     const ShortcutStore::Action actions[]
         = {ShortcutStore::Action::area, ShortcutStore::Action::window, ShortcutStore::Action::fullScreen};

@@ -38,6 +38,8 @@ public:
 
     // "No snaps yet — press ⌥⇧4 to capture an area." for the given label.
     static QString emptyStateText(const QString &areaShortcut);
+    // The same where the desktop binds the shortcuts: it points at the button.
+    static QString emptyStateWithoutShortcutText();
     // "Velkin Snap 1.2.3"; "Velkin Snap 0.0.0" when the version is empty.
     static QString versionText(const QString &version);
 

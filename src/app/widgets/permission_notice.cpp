@@ -22,16 +22,19 @@ int symbolSide(const QFont &font)
 
 } // namespace
 
-QString PermissionNotice::message()
+QString PermissionNotice::message(bool allowedInDesktopSettings)
 {
+    if (allowedInDesktopSettings)
+        return QStringLiteral(
+            "Screenshots are not allowed — allow them for Velkin Snap in your desktop's settings, then try again");
     return QStringLiteral("Screen Recording is off — enable Velkin Snap in System Settings, then try again");
 }
 
-PermissionNotice::PermissionNotice(QWidget *parent)
+PermissionNotice::PermissionNotice(bool allowedInDesktopSettings, QWidget *parent)
     : QAbstractButton(parent)
 {
     setFont(panelstyle::font(panelstyle::TextStyle::caption));
-    setText(message());
+    setText(message(allowedInDesktopSettings));
     setCursor(Qt::PointingHandCursor);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);

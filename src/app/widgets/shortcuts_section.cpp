@@ -5,12 +5,22 @@
 #include "app/widgets/shortcut_recorder_row.h"
 #include "shortcuts/shortcut_store.h"
 
+#include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace velkin {
 
-ShortcutsSection::ShortcutsSection(ShortcutStore *shortcuts, KeyMonitorSource *keys, QWidget *parent)
+QString ShortcutsSection::desktopSettingsText()
+{
+    return QStringLiteral("Shortcuts are set in your desktop's own keyboard settings. Bind these commands there:\n"
+                          "Area: velkin-snap capture area\n"
+                          "Window: velkin-snap capture window\n"
+                          "Full screen: velkin-snap capture screen");
+}
+
+ShortcutsSection::ShortcutsSection(
+    ShortcutStore *shortcuts, KeyMonitorSource *keys, bool boundInDesktopSettings, QWidget *parent)
     : QWidget(parent)
     , m_disclosure(new QToolButton(this))
     , m_content(new QWidget(this))
@@ -34,6 +44,20 @@ ShortcutsSection::ShortcutsSection(ShortcutStore *shortcuts, KeyMonitorSource *k
     auto *content = new QVBoxLayout(m_content);
     content->setContentsMargins(0, 6, 0, 0);
     content->setSpacing(6);
+    layout->addWidget(m_content);
+    m_content->setVisible(false);
+    m_disclosure->setArrowType(Qt::RightArrow);
+    if (boundInDesktopSettings) {
+        m_desktopHint = new QLabel(desktopSettingsText(), m_content);
+        m_desktopHint->setWordWrap(true);
+        // The commands are there to be copied.
+        m_desktopHint->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        panelstyle::setFont(m_desktopHint, panelstyle::TextStyle::caption);
+        content->addWidget(m_desktopHint);
+        m_reset->setVisible(false);
+        applyColors(palette());
+        return;
+    }
     const std::pair<const char *, ShortcutRecorder::Action> rows[] = {
         {"Area", ShortcutRecorder::Action::area},
         {"Window", ShortcutRecorder::Action::window},
@@ -47,10 +71,6 @@ ShortcutsSection::ShortcutsSection(ShortcutStore *shortcuts, KeyMonitorSource *k
     panelstyle::setFont(m_reset, panelstyle::TextStyle::caption);
     connect(m_reset, &QAbstractButton::clicked, shortcuts, &ShortcutStore::resetToDefaults);
     content->addWidget(m_reset, 0, Qt::AlignLeft);
-    layout->addWidget(m_content);
-
-    m_content->setVisible(false);
-    m_disclosure->setArrowType(Qt::RightArrow);
     applyColors(palette());
 }
 
@@ -59,6 +79,8 @@ void ShortcutsSection::applyColors(const QPalette &palette)
     const QColor secondary = panelstyle::secondary(palette);
     panelstyle::setTextColor(m_disclosure, secondary);
     m_reset->setColor(secondary);
+    if (m_desktopHint)
+        panelstyle::setTextColor(m_desktopHint, secondary);
     for (ShortcutRecorderRow *row : std::as_const(m_rows))
         row->applyColors(palette);
 }
