@@ -94,6 +94,7 @@ PopoverView *AppDelegate::panel()
         // openPermissionSettings stays unset: X11 never refuses capture; a
         // backend that can be refused brings the settings page to open.
         m_panel = std::make_unique<PopoverView>(m_appState.get(), std::move(actions), m_trayIcon != nullptr);
+        m_panel->setPlacement(m_windowPlacement);
         m_panel->setKeepOpenWhile([self] {
             // A selection started from the panel has the focus now.
             return self && self->m_appState->capture() && self->m_appState->capture()->isSelecting();

@@ -17,6 +17,7 @@ namespace velkin {
 
 class PopoverView;
 class UpdateDialog;
+class WindowPlacement;
 
 // Creates the application state at construction and, once the event loop
 // runs, the tray icon and the rest of the launch wiring.
@@ -36,6 +37,9 @@ public:
 
     // How a recent snap's editor opens; set before start().
     void setEditorOpener(std::function<void(const Snap &)> opener) { m_openEditor = std::move(opener); }
+    // Where the compositor places windows (not owned; null: the toolkit
+    // does); set before start().
+    void setWindowPlacement(WindowPlacement *placement) { m_windowPlacement = placement; }
     // Where the update check looks; set before start().
     void setUpdaterSettings(UpdaterController::Settings settings) { m_updaterSettings = std::move(settings); }
 
@@ -67,6 +71,7 @@ private:
     std::unique_ptr<HotkeyBackend> m_hotkeyBackend; // outlives m_hotkeys
     std::unique_ptr<HotkeyManager> m_hotkeys;
     QSystemTrayIcon *m_trayIcon = nullptr;
+    WindowPlacement *m_windowPlacement = nullptr;
     // Top-level windows have no parent to own them; they go before the state they show.
     std::function<void(const Snap &)> m_openEditor;
     UpdaterController::Settings m_updaterSettings;

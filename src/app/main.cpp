@@ -318,6 +318,7 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
     updates.currentVersion = QCoreApplication::applicationVersion();
     delegate.setUpdaterSettings(updates);
     delegate.setHotkeyBackend(std::move(platform.hotkeys));
+    delegate.setWindowPlacement(platform.placement.get());
 
     InstanceServer server([&delegate](const QString &message, const InstanceServer::Reply &reply) {
         const auto command = commandForInstanceMessage(message);

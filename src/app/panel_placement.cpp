@@ -8,6 +8,8 @@ namespace {
 
 // Space between the icon (or the screen corner) and the panel.
 constexpr int gap = 4;
+// Below the top edge by more than a desktop's top bar is high.
+constexpr int nearTopGap = 48;
 
 const ScreenArea *screenContaining(const QPoint &point, const QList<ScreenArea> &screens)
 {
@@ -42,7 +44,30 @@ int clampInto(int position, int length, int start, int available)
     return std::clamp(position, start, start + available - length);
 }
 
+const ScreenArea *pointerScreen(const QPoint &pointer, const QList<ScreenArea> &screens)
+{
+    if (const ScreenArea *screen = screenContaining(pointer, screens))
+        return screen;
+    return screens.isEmpty() ? nullptr : &screens.first();
+}
+
+QRect usableArea(const ScreenArea &screen)
+{
+    return screen.available.isValid() ? screen.available : screen.geometry;
+}
+
 } // namespace
+
+QPoint panelPositionNearTop(const QSize &size, const QPoint &pointer, const QList<ScreenArea> &screens)
+{
+    const ScreenArea *screen = pointerScreen(pointer, screens);
+    if (!screen)
+        return pointer;
+    const QRect area = usableArea(*screen);
+    const QPoint position(area.left() + (area.width() - size.width()) / 2, area.top() + nearTopGap);
+    return QPoint(clampInto(position.x(), size.width(), area.left(), area.width()),
+        clampInto(position.y(), size.height(), area.top(), area.height()));
+}
 
 QPoint panelPosition(
     const QSize &size, const QRect &iconGeometry, const QPoint &pointer, const QList<ScreenArea> &screens)
@@ -50,13 +75,11 @@ QPoint panelPosition(
     const bool haveIcon = iconGeometry.isValid() && !iconGeometry.isEmpty();
     const ScreenArea *screen = haveIcon ? screenOfIcon(iconGeometry, screens) : nullptr;
     if (!screen)
-        screen = screenContaining(pointer, screens);
-    if (!screen && !screens.isEmpty())
-        screen = &screens.first();
+        screen = pointerScreen(pointer, screens);
     if (!screen)
         return haveIcon ? iconGeometry.bottomLeft() : pointer;
 
-    const QRect area = screen->available.isValid() ? screen->available : screen->geometry;
+    const QRect area = usableArea(*screen);
     const QPoint centre = area.center();
     QPoint position;
     if (haveIcon) {

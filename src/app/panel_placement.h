@@ -23,4 +23,11 @@ struct ScreenArea
 QPoint panelPosition(
     const QSize &size, const QRect &iconGeometry, const QPoint &pointer, const QList<ScreenArea> &screens);
 
+// Where the compositor, not the program, places windows and the tray does not
+// say where its icon is (a Wayland desktop): centred across the pointer's
+// screen (the first one when the pointer is on none), a bar's height below the
+// top of its available area, since such a desktop does not report its bars.
+// Its top-left part stays visible when the panel is larger than the screen.
+QPoint panelPositionNearTop(const QSize &size, const QPoint &pointer, const QList<ScreenArea> &screens);
+
 } // namespace velkin

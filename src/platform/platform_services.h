@@ -4,6 +4,7 @@
 #include "platform/screen_capture.h"
 #include "platform/screen_source.h"
 #include "platform/window_activation.h"
+#include "platform/window_placement.h"
 #include "platform/window_property_source.h"
 #include "platform/window_source.h"
 
@@ -18,7 +19,8 @@ class OwnWindows;
 
 // Every operating-system service the app runs on, built together by one
 // factory for the session's platform. Members never are null, except hotkeys
-// (none: no global hot keys) and screens (none: Qt's screens and pointer).
+// (none: no global hot keys), screens (none: Qt's screens and pointer) and
+// placement (none: windows go where the toolkit moves them).
 struct PlatformServices
 {
     // Which bundle this is, for the log: "x11", "portal" or "none".
@@ -36,6 +38,7 @@ struct PlatformServices
     std::unique_ptr<HotkeyBackend> hotkeys;
     std::unique_ptr<ScreenSource> screens;
     std::unique_ptr<WindowActivation> activation;
+    std::unique_ptr<WindowPlacement> placement;
 
     // Capture that always fails with `reason`, no window list, no hot keys.
     static PlatformServices unavailable(const QString &reason);

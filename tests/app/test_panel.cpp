@@ -3,15 +3,18 @@
 #include "app/widgets/link_button.h"
 #include "app/widgets/main_view.h"
 #include "app/widgets/permission_notice.h"
+#include "app/widgets/popover_view.h"
 #include "app/widgets/shortcut_recorder_row.h"
 #include "app/widgets/shortcuts_section.h"
 #include "app/widgets/snap_thumbnail.h"
 #include "fakes/fake_key_monitor.h"
+#include "platform/window_placement.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLayout>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -375,6 +378,47 @@ private Q_SLOTS:
             QCOMPARE(suspends.count(), 0);
             QCOMPARE(panel.keys.installed(), 0);
         }
+    }
+
+    // Where the compositor places windows, the tray panel asks it for a place
+    // centred near the top of the screen, each time it opens; a panel that is
+    // the program's ordinary window is left where the compositor put it.
+    void compositorIsAskedToPlaceTheTrayPanel_data()
+    {
+        QTest::addColumn<bool>("trayPopover");
+        QTest::newRow("tray panel") << true;
+        QTest::newRow("ordinary window") << false;
+    }
+
+    void compositorIsAskedToPlaceTheTrayPanel()
+    {
+        QFETCH(bool, trayPopover);
+        struct RecordingPlacement : WindowPlacement
+        {
+            QList<std::pair<QWindow *, QPoint>> calls;
+            void place(QWindow *window, const QPoint &topLeft) override { calls.append({window, topLeft}); }
+        } placement;
+        Fixture panel;
+        PopoverView popover(panel.state.get(), PanelActions(), trayPopover);
+        popover.setPlacement(&placement);
+        // An icon place the tray gave is not used: the compositor decides.
+        popover.open(QRect(700, 0, 22, 22));
+        if (!trayPopover) {
+            QVERIFY(placement.calls.isEmpty());
+            return;
+        }
+        QVERIFY(!placement.calls.isEmpty());
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(popover.height() < screen.height() - 48);
+        const QPoint nearTop(screen.left() + (screen.width() - MainView::panelWidth) / 2, screen.top() + 48);
+        for (const auto &[window, topLeft] : std::as_const(placement.calls)) {
+            QCOMPARE(window, popover.windowHandle());
+            QCOMPARE(topLeft, nearTop);
+        }
+        placement.calls.clear();
+        popover.close();
+        popover.open(QRect());
+        QVERIFY(!placement.calls.isEmpty());
     }
 
     void footerAndVersion()

@@ -92,6 +92,35 @@ private Q_SLOTS:
         QCOMPARE(panelPosition(QSize(320, 400), icon, pointer, screens), topLeft);
     }
 
+    // A 320 x 400 panel where the compositor places windows (no icon place).
+    void placementNearTop_data()
+    {
+        QTest::addColumn<QList<ScreenArea>>("screens");
+        QTest::addColumn<QPoint>("pointer");
+        QTest::addColumn<QPoint>("topLeft");
+        const QList<ScreenArea> one {{QRect(0, 0, 1280, 720), QRect(0, 0, 1280, 720)}};
+        // The second screen left of and above the first; one reports a top bar.
+        const QList<ScreenArea> two {{QRect(0, 0, 1920, 1080), QRect(0, 30, 1920, 1050)},
+            {QRect(-1280, -300, 1280, 1024), QRect(-1280, -300, 1280, 1024)}};
+        const QList<ScreenArea> small {{QRect(0, 0, 300, 420), QRect(0, 0, 300, 420)}};
+
+        QTest::newRow("centred, near the top") << one << QPoint(1000, 700) << QPoint(480, 48);
+        QTest::newRow("pointer nowhere known: first screen") << one << QPoint(-1, -1) << QPoint(480, 48);
+        QTest::newRow("below a reported bar") << two << QPoint(10, 500) << QPoint(800, 78);
+        QTest::newRow("pointer's screen, negative coordinates") << two << QPoint(-5, -200) << QPoint(-800, -252);
+        QTest::newRow("pointer off every screen: first screen") << two << QPoint(9000, 0) << QPoint(800, 78);
+        QTest::newRow("screen too small: top-left part visible") << small << QPoint(5, 5) << QPoint(0, 20);
+        QTest::newRow("no screens: at the pointer") << QList<ScreenArea>() << QPoint(7, 9) << QPoint(7, 9);
+    }
+
+    void placementNearTop()
+    {
+        QFETCH(QList<ScreenArea>, screens);
+        QFETCH(QPoint, pointer);
+        QFETCH(QPoint, topLeft);
+        QCOMPARE(panelPositionNearTop(QSize(320, 400), pointer, screens), topLeft);
+    }
+
     void largerThanTheScreenKeepsItsTopLeftVisible()
     {
         const QList<ScreenArea> small {{QRect(0, 0, 800, 300), QRect(0, 0, 800, 270)}};

@@ -162,6 +162,8 @@ private Q_SLOTS:
         QVERIFY(services.windows && !services.windows->canListWindows());
         QVERIFY(services.capture && !services.capture->translucentWindowsShowThrough());
         QVERIFY(!services.capture->capturesSingleWindows());
+        // The compositor places the panel: it asks for a place near the top.
+        QVERIFY(services.placement);
         for (const char *start : {"VelkinSnap: window list unavailable", "VelkinSnap: no D-Bus session bus",
                  "VelkinSnap: global hot keys unavailable"}) {
             QCOMPARE(log.lines().filter(QLatin1String(start)).size(), 1);

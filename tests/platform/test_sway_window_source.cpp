@@ -1,4 +1,5 @@
 #include "platform/portal/sway_screen_source.h"
+#include "platform/portal/sway_window_placement.h"
 #include "platform/portal/sway_window_source.h"
 
 #include <QFile>
@@ -24,6 +25,66 @@ private:
     }
 
 private Q_SLOTS:
+    // Our process (4242) has a panel (320 x 400, a 2-pixel border and a
+    // 24-pixel title bar around it) and an editor of the same title; another
+    // process has a window of the panel's title and size.
+    void moveCommandForThePanel_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("topLeft");
+        QTest::addColumn<QByteArray>("command");
+        QTest::newRow("the panel, content where asked") << "Velkin Snap" << QSize(320, 400) << QPoint(480, 48)
+                                                        << QByteArray("[con_id=31] move absolute position 478 24");
+        QTest::newRow("negative layout coordinates") << "Velkin Snap" << QSize(320, 400) << QPoint(-800, 10)
+                                                     << QByteArray("[con_id=31] move absolute position -802 -14");
+        QTest::newRow("same title, other size: the editor")
+            << "Velkin Snap" << QSize(900, 700) << QPoint(0, 0) << QByteArray("[con_id=32] move absolute position 0 0");
+        QTest::newRow("not shown yet") << "Velkin Snap" << QSize(320, 420) << QPoint(0, 0) << QByteArray();
+        QTest::newRow("other title") << "Velkin Snap selection" << QSize(320, 400) << QPoint(0, 0) << QByteArray();
+    }
+
+    void moveCommandForThePanel()
+    {
+        QFETCH(QString, title);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, topLeft);
+        QFETCH(QByteArray, command);
+        const QByteArray tree = R"({"id": 1, "type": "root", "nodes": [{"id": 3, "type": "output", "nodes": [
+            {"id": 4, "type": "workspace", "nodes": [
+                {"id": 30, "pid": 77, "name": "Velkin Snap", "window_rect": {"x": 0, "y": 0, "width": 320, "height": 400},
+                 "nodes": [], "floating_nodes": []}],
+             "floating_nodes": [
+                {"id": 31, "pid": 4242, "name": "Velkin Snap", "window_rect": {"x": 2, "y": 24, "width": 320, "height": 400},
+                 "nodes": [], "floating_nodes": []},
+                {"id": 32, "pid": 4242, "name": "Velkin Snap", "window_rect": {"x": 0, "y": 0, "width": 900, "height": 700},
+                 "nodes": [], "floating_nodes": []}]}]}]})";
+        const auto result = SwayWindowPlacement::moveCommand(tree, 4242, title, size, topLeft);
+        QCOMPARE(result.has_value(), !command.isEmpty());
+        if (result)
+            QCOMPARE(*result, command);
+        QVERIFY(!SwayWindowPlacement::moveCommand("not json", 4242, title, size, topLeft));
+    }
+
+    void commandReply_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("succeeded");
+        QTest::newRow("success") << QByteArray(R"([{"success": true}])") << true;
+        QTest::newRow("no matching node")
+            << QByteArray(R"([{"success": false, "parse_error": false, "error": "No matching node."}])") << false;
+        QTest::newRow("one of two failed") << QByteArray(R"([{"success": true}, {"success": false}])") << false;
+        QTest::newRow("empty") << QByteArray("[]") << false;
+        QTest::newRow("garbage") << QByteArray("{oops") << false;
+    }
+
+    void commandReply()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, succeeded);
+        QCOMPARE(SwayWindowPlacement::succeeded(reply), succeeded);
+    }
+
     void windowsOfOneOutput_data()
     {
         QTest::addColumn<ScreenInfo>("screen");

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/panel_placement.h"
 #include "app/widgets/main_view.h"
+#include "platform/window_placement.h"
 #include "support/palette.h"
 
 #include <QApplication>
@@ -77,7 +78,16 @@ void PopoverView::fit()
         screens.append({screen->geometry(), screen->availableGeometry()});
     // Where the pointer was when the panel opened: a panel that grows stays
     // in its corner.
-    move(panelPosition(size(), m_iconGeometry, m_pointer, screens));
+    m_topLeft = m_placement ? panelPositionNearTop(size(), m_pointer, screens)
+                            : panelPosition(size(), m_iconGeometry, m_pointer, screens);
+    move(m_topLeft);
+    askCompositorToPlace();
+}
+
+void PopoverView::askCompositorToPlace()
+{
+    if (m_trayPopover && m_placement && isVisible() && windowHandle())
+        m_placement->place(windowHandle(), m_topLeft);
 }
 
 bool PopoverView::event(QEvent *event)
@@ -100,6 +110,7 @@ void PopoverView::showEvent(QShowEvent *event)
 {
     m_appState->refreshScreenPermission();
     QWidget::showEvent(event);
+    askCompositorToPlace();
 }
 
 } // namespace velkin

@@ -12,6 +12,7 @@ namespace velkin {
 
 class AppState;
 class MainView;
+class WindowPlacement;
 
 // The tray panel's window. As a tray popover it is frameless, opens next to
 // the tray icon and closes on Esc or when another window takes the focus;
@@ -30,6 +31,11 @@ public:
     // capture started from it has put its own window in front).
     void setKeepOpenWhile(std::function<bool()> condition) { m_keepOpenWhile = std::move(condition); }
 
+    // Where the compositor places windows (not owned; null: the toolkit moves
+    // the panel, beside the tray icon). The panel then asks for a place near
+    // the top of the screen.
+    void setPlacement(WindowPlacement *placement) { m_placement = placement; }
+
     // Shows the panel as it looks when newly built, next to `iconGeometry`
     // (global; an invalid rectangle when the tray does not say where the icon
     // is) and gives it the focus.
@@ -42,6 +48,7 @@ protected:
 
 private:
     void fit();
+    void askCompositorToPlace();
     void closeUnlessKeptOpen();
 
     AppState *m_appState;
@@ -50,6 +57,8 @@ private:
     MainView *m_mainView;
     QRect m_iconGeometry;
     QPoint m_pointer;
+    WindowPlacement *m_placement = nullptr;
+    QPoint m_topLeft;
     std::function<bool()> m_keepOpenWhile;
 };
 

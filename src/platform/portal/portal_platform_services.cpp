@@ -2,6 +2,7 @@
 
 #include "platform/portal/portal_screen_capture.h"
 #include "platform/portal/sway_screen_source.h"
+#include "platform/portal/sway_window_placement.h"
 #include "platform/portal/sway_window_source.h"
 #include "support/log.h"
 
@@ -43,7 +44,9 @@ PlatformServices openPortalPlatformServices(
     if (auto sway = SwayWindowSource::fromEnvironment(ownProcessId)) {
         services.windows = std::make_unique<SwayWindowSource>(std::move(*sway));
         services.screens = std::make_unique<SwayScreenSource>(qEnvironmentVariable("SWAYSOCK"));
+        services.placement = std::make_unique<SwayWindowPlacement>(qEnvironmentVariable("SWAYSOCK"), ownProcessId);
     } else {
+        services.placement = std::make_unique<CompositorWindowPlacement>();
         logLine(QStringLiteral("VelkinSnap: window list unavailable on this compositor: window capture selects an "
                                "area instead"));
         services.windows = std::make_unique<NoWindowSource>();
