@@ -324,6 +324,47 @@ private Q_SLOTS:
         QCOMPARE(session.app().state(), QProcess::Running);
     }
 
+    // With a tray host on the bus the icon goes into the tray; sway lets a
+    // program place its window, and the panel asks for the middle of the top.
+    void trayPanelOpensCentredNearTheTop()
+    {
+        HelperProcess tray;
+        tray.process.start(qEnvironmentVariable("VELKIN_TEST_TOOLS") + QStringLiteral("/status_notifier_watcher"));
+        QVERIFY(tray.process.waitForStarted(5000));
+        QByteArray trayOutput;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                tray.process.waitForReadyRead(100);
+                return (trayOutput += tray.process.readAllStandardOutput()).contains("ready\n");
+            },
+            5000));
+        AppSession session(true);
+        QVERIFY(session.start());
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                tray.process.waitForReadyRead(100);
+                return (trayOutput += tray.process.readAllStandardOutput()).contains("registered ");
+            },
+            20000));
+        // In the tray, the panel waits to be asked for.
+        QVERIFY(!viewNamed(QStringLiteral("Velkin Snap")));
+        QCOMPARE(session.run({"panel"}), 0);
+        const QPoint nearTop((m_output.width() - 320) / 2, 48);
+        QPoint content;
+        const bool placed = QTest::qWaitFor(
+            [&] {
+                const auto panel = viewNamed(QStringLiteral("Velkin Snap"));
+                if (!panel)
+                    return false;
+                const QJsonObject offset = panel->value(QLatin1String("window_rect")).toObject();
+                content = rectOf(*panel).topLeft() + QPoint(offset.value("x").toInt(), offset.value("y").toInt());
+                return content == nearTop;
+            },
+            10000);
+        QVERIFY2(placed, qPrintable(QStringLiteral("panel at %1,%2").arg(content.x()).arg(content.y())));
+        QCOMPARE(session.app().state(), QProcess::Running);
+    }
+
     // A bus on which no portal is or can be started.
     void withoutAPortalCaptureIsRefusedWithOneLogLine()
     {
