@@ -1,5 +1,6 @@
 // Renders the tray panel as users see it into PNG files: empty, with ten
-// recent snaps, and recording a shortcut, on a light and a dark palette.
+// recent snaps, recording a shortcut, and on a desktop that refused a capture
+// and binds the shortcuts itself, on a light and a dark palette.
 // Usage: panel_screenshot OUTPUT-FOLDER (run on the offscreen platform).
 
 #include "app/app_state.h"
@@ -50,14 +51,14 @@ QPalette darkPalette()
 // lines of "text", different for every index.
 QImage sampleCapture(int index, QSize size)
 {
-    static const QColor backgrounds[] = {QColor(58, 96, 140), QColor(230, 232, 236), QColor(36, 40, 48),
-        QColor(245, 240, 228), QColor(84, 140, 120)};
+    static const QColor backgrounds[]
+        = {QColor(58, 96, 140), QColor(230, 232, 236), QColor(36, 40, 48), QColor(245, 240, 228), QColor(84, 140, 120)};
     QImage image(size, QImage::Format_RGB32);
     image.fill(backgrounds[index % 5]);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF window(size.width() * 0.12, size.height() * 0.14, size.width() * (0.55 + 0.05 * (index % 4)),
-        size.height() * 0.68);
+    const QRectF window(
+        size.width() * 0.12, size.height() * 0.14, size.width() * (0.55 + 0.05 * (index % 4)), size.height() * 0.68);
     painter.setPen(Qt::NoPen);
     painter.setBrush(index % 2 ? QColor(250, 250, 252) : QColor(44, 48, 56));
     painter.drawRoundedRect(window, 8, 8);
@@ -73,7 +74,7 @@ QImage sampleCapture(int index, QSize size)
     return image;
 }
 
-bool render(const QString &path, bool withSnaps, bool recording = false)
+bool render(const QString &path, bool withSnaps, bool recording = false, bool desktopDecides = false)
 {
     QTemporaryDir dir;
     QSettings settings(dir.filePath(QStringLiteral("VelkinSnap.conf")), QSettings::IniFormat);
@@ -82,6 +83,10 @@ bool render(const QString &path, bool withSnaps, bool recording = false)
     dependencies.settings = &settings;
     dependencies.snapsFolder = dir.filePath(QStringLiteral("snaps"));
     AppState state(dependencies, AppState::CaptureFactory());
+    if (desktopDecides) {
+        state.setDesktopSettings({true, true});
+        state.setScreenPermissionDenied(true);
+    }
     const Snap::Kind kinds[] = {Snap::Kind::area, Snap::Kind::window, Snap::Kind::fullScreen};
     const QSize sizes[] = {QSize(1920, 1080), QSize(900, 700), QSize(640, 400), QSize(1200, 1600), QSize(800, 450)};
     if (withSnaps) {
@@ -98,6 +103,8 @@ bool render(const QString &path, bool withSnaps, bool recording = false)
     }
     PopoverView panel(&state, PanelActions(), true);
     panel.open(QRect());
+    if (desktopDecides)
+        panel.mainView()->shortcutsSection()->setExpanded(true);
     if (recording) {
         // The area row recording, after a press of the full-screen combination.
         ShortcutsSection *section = panel.mainView()->shortcutsSection();
@@ -138,6 +145,7 @@ int main(int argc, char **argv)
         ok = render(out.filePath(QStringLiteral("panel-empty-%1.png").arg(theme)), false) && ok;
         ok = render(out.filePath(QStringLiteral("panel-ten-snaps-%1.png").arg(theme)), true) && ok;
         ok = render(out.filePath(QStringLiteral("panel-recording-%1.png").arg(theme)), false, true) && ok;
+        ok = render(out.filePath(QStringLiteral("panel-desktop-settings-%1.png").arg(theme)), false, false, true) && ok;
     }
     return ok ? 0 : 1;
 }
