@@ -16,8 +16,11 @@ private:
     static constexpr int captureTimeout = 10000;
 
     // The app holds a combination once another program can no longer grab it.
+    // The probe grabs the key itself for a moment, so it must not run while the
+    // app is still registering, or the app's own grab is the one refused.
     static bool waitUntilHeld(const QString &combo)
     {
+        QTest::qWait(500);
         for (int i = 0; i < 100; ++i) {
             if (probeKeyGrab(combo) == QLatin1String("refused 10"))
                 return true;
