@@ -157,7 +157,7 @@ void PortalHotkeyBackend::createSession()
     connect(request, &PortalRequest::responded, this, [this, request](uint response, const QVariantMap &results) {
         request->deleteLater();
         const QVariant handle = results.value(QStringLiteral("session_handle"));
-        // Sent as a string by the specification, as a path by some portals.
+        // Documented as a string, but some portals send an object path.
         m_session = handle.userType() == qMetaTypeId<QDBusObjectPath>() ? handle.value<QDBusObjectPath>().path()
                                                                         : handle.toString();
         if (response != 0 || m_session.isEmpty()) {
