@@ -5,9 +5,11 @@
 #include "app/widgets/update_dialog.h"
 #include "capture/capture_manager.h"
 #include "shortcuts/hotkey_wiring.h"
+#include "support/log.h"
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QProcess>
 #include <QSystemTrayIcon>
 
 namespace velkin {
@@ -91,8 +93,15 @@ PopoverView *AppDelegate::panel()
                 self->checkForUpdates();
         };
         actions.quit = [] { QCoreApplication::quit(); };
-        // openPermissionSettings stays unset: X11 never refuses capture; a
-        // backend that can be refused brings the settings page to open.
+        // Unset where there is no settings page to open (X11 never refuses).
+        if (!m_permissionSettingsCommand.isEmpty()) {
+            actions.openPermissionSettings = [command = m_permissionSettingsCommand] {
+                // A fixed program with fixed arguments, started without a shell.
+                if (!QProcess::startDetached(command.first(), command.mid(1)))
+                    logLine(QStringLiteral("VelkinSnap: cannot open the desktop's settings: ") + command.first()
+                        + QStringLiteral(" did not start"));
+            };
+        }
         m_panel = std::make_unique<PopoverView>(m_appState.get(), std::move(actions), m_trayIcon != nullptr);
         m_panel->setPlacement(m_windowPlacement);
         m_panel->setKeepOpenWhile([self] {

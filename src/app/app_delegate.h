@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 #include <memory>
 
@@ -40,6 +41,9 @@ public:
     // Where the compositor places windows (not owned; null: the toolkit
     // does); set before start().
     void setWindowPlacement(WindowPlacement *placement) { m_windowPlacement = placement; }
+    // What the permission notice starts: the desktop's settings where it
+    // allows captures. Empty: the notice leads nowhere. Before the panel opens.
+    void setPermissionSettingsCommand(const QStringList &command) { m_permissionSettingsCommand = command; }
     // Where the update check looks; set before start().
     void setUpdaterSettings(UpdaterController::Settings settings) { m_updaterSettings = std::move(settings); }
 
@@ -72,6 +76,7 @@ private:
     std::unique_ptr<HotkeyManager> m_hotkeys;
     QSystemTrayIcon *m_trayIcon = nullptr;
     WindowPlacement *m_windowPlacement = nullptr;
+    QStringList m_permissionSettingsCommand;
     // Top-level windows have no parent to own them; they go before the state they show.
     std::function<void(const Snap &)> m_openEditor;
     UpdaterController::Settings m_updaterSettings;

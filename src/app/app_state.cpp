@@ -22,6 +22,14 @@ void AppState::setScreenPermissionDenied(bool denied)
     Q_EMIT screenPermissionDeniedChanged(denied);
 }
 
+void AppState::setDesktopSettings(const DesktopSettings &settings)
+{
+    if (m_desktopSettings == settings)
+        return;
+    m_desktopSettings = settings;
+    Q_EMIT desktopSettingsChanged();
+}
+
 CaptureManager *AppState::capture()
 {
     if (!m_capture && m_captureFactory) {

@@ -29,17 +29,20 @@ public:
     bool screenPermissionDenied() const { return m_screenPermissionDenied; }
     void setScreenPermissionDenied(bool denied);
 
-    // What the desktop, not this program, decides; set once at start from the
-    // platform, for the panel's texts. Captures may be refused by the desktop
+    // What the desktop, not this program, decides; set at start from the
+    // platform (and again when a later answer from the desktop changes it),
+    // for the panel's texts. Captures may be refused by the desktop
     // and are allowed in its own settings; global shortcuts are bound in its
     // keyboard settings (to "velkin-snap capture area|window|screen").
     struct DesktopSettings
     {
         bool allowCapture = false;
         bool bindShortcuts = false;
+
+        bool operator==(const DesktopSettings &) const = default;
     };
     const DesktopSettings &desktopSettings() const { return m_desktopSettings; }
-    void setDesktopSettings(const DesktopSettings &settings) { m_desktopSettings = settings; }
+    void setDesktopSettings(const DesktopSettings &settings);
 
     SnapStore *store() const { return m_store.get(); }
     ShortcutStore *shortcuts() const { return m_shortcuts.get(); }
@@ -50,6 +53,7 @@ public:
 
 Q_SIGNALS:
     void screenPermissionDeniedChanged(bool denied);
+    void desktopSettingsChanged();
 
 private:
     bool m_screenPermissionDenied = false;

@@ -33,6 +33,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QSettings>
 #include <QThread>
@@ -317,7 +318,19 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
     updates.feedUrl = QUrl(QStringLiteral(VELKIN_UPDATE_FEED_URL));
     updates.currentVersion = QCoreApplication::applicationVersion();
     delegate.setUpdaterSettings(updates);
+    if (platform.hotkeys) {
+        // A desktop may turn out to offer no global hot keys only after the
+        // start; the panel then tells where to bind them.
+        platform.hotkeys->setUnavailableCallback([state = QPointer<AppState>(delegate.appState())] {
+            if (!state)
+                return;
+            AppState::DesktopSettings desktop = state->desktopSettings();
+            desktop.bindShortcuts = true;
+            state->setDesktopSettings(desktop);
+        });
+    }
     delegate.setHotkeyBackend(std::move(platform.hotkeys));
+    delegate.setPermissionSettingsCommand(platform.captureSettingsCommand);
     delegate.setWindowPlacement(platform.placement.get());
 
     InstanceServer server([&delegate](const QString &message, const InstanceServer::Reply &reply) {

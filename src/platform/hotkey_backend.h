@@ -50,6 +50,11 @@ public:
 
     virtual Registration registerHotkey(quint32 keyCode, quint32 carbonModifiers, HotkeyId id) = 0;
     virtual void unregisterHotkey(Ref ref) = 0;
+
+    // Called at most once, on the main thread, when the desktop turns out to
+    // offer no global hot keys at all (a backend that only learns this from a
+    // later answer). Backends that know at once never call it.
+    virtual void setUnavailableCallback(std::function<void()> callback) { (void)callback; }
 };
 
 } // namespace velkin

@@ -9,6 +9,7 @@
 #include "platform/window_source.h"
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <memory>
@@ -30,6 +31,9 @@ struct PlatformServices
     // No global hot keys here: the user binds the capture commands in the
     // desktop's own keyboard settings.
     bool shortcutsInDesktopSettings = false;
+    // The program (and its arguments) that shows where the desktop allows
+    // captures; empty where there is none to open.
+    QStringList captureSettingsCommand;
 
     // What the window source reads; held here because the source borrows it.
     std::unique_ptr<WindowPropertySource> windowProperties;

@@ -56,7 +56,7 @@ struct Fixture
     QList<std::optional<QString>> openedTexts;
     std::unique_ptr<MainView> view;
 
-    explicit Fixture(AppState::DesktopSettings desktop = {})
+    explicit Fixture(AppState::DesktopSettings desktop = {}, bool settingsPageToOpen = true)
     {
         SnapStore::Dependencies dependencies;
         dependencies.settings = &settings;
@@ -71,7 +71,8 @@ struct Fixture
             opened.append(snap.id);
             openedTexts.append(snap.ocrText);
         };
-        actions.openPermissionSettings = [this] { calls.append(QStringLiteral("permission")); };
+        if (settingsPageToOpen)
+            actions.openPermissionSettings = [this] { calls.append(QStringLiteral("permission")); };
         actions.checkForUpdates = [this] { calls.append(QStringLiteral("updates")); };
         actions.quit = [this] { calls.append(QStringLiteral("quit")); };
         view = std::make_unique<MainView>(state.get(), actions, &keys);
@@ -307,12 +308,26 @@ private Q_SLOTS:
         QVERIFY(place.top() > panel.placeOf(panel.view->captureButtons().first()).bottom());
         QVERIFY(place.bottom() < panel.placeOf(panel.view->emptyState()).top());
         QCOMPARE(place.width(), MainView::panelWidth - 2 * MainView::inset);
+        QCOMPARE(notice->cursor().shape(), Qt::PointingHandCursor);
         QTest::mouseClick(notice, Qt::LeftButton);
         QCOMPARE(panel.calls, QStringList {"permission"});
         // It stays after the click, and goes when access is allowed.
         QVERIFY(notice->isVisible());
         panel.state->setScreenPermissionDenied(false);
         QVERIFY(!notice->isVisible());
+    }
+
+    // With no settings page to send the user to, the notice only informs:
+    // it does not look clickable.
+    void permissionNoticeWithNowhereToGo()
+    {
+        Fixture panel({true, false}, false);
+        panel.state->setScreenPermissionDenied(true);
+        PermissionNotice *notice = panel.view->notice();
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->cursor().shape(), Qt::ArrowCursor);
+        QTest::mouseClick(notice, Qt::LeftButton);
+        QVERIFY(panel.calls.isEmpty());
     }
 
     // What the desktop decides changes what the panel tells the user; the
@@ -324,17 +339,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("notice");
         QTest::addColumn<QStringList>("labels");
         QTest::addColumn<QString>("emptyState");
+        QTest::addColumn<bool>("learntLater");
         const QString x11Notice
             = QStringLiteral("Screen Recording is off — enable Velkin Snap in System Settings, then try again");
         const QString desktopNotice = QStringLiteral(
             "Screenshots are not allowed — allow them for Velkin Snap in your desktop's settings, then try again");
         const QStringList keys {"⌥⇧4", "⌥⇧5", "⌥⇧3"};
         const QString keyEmptyState = QStringLiteral("No snaps yet — press ⌥⇧4 to capture an area.");
-        QTest::newRow("x11") << false << false << x11Notice << keys << keyEmptyState;
-        QTest::newRow("portal with global shortcuts") << true << false << desktopNotice << keys << keyEmptyState;
-        QTest::newRow("portal without global shortcuts")
-            << true << true << desktopNotice << QStringList {"", "", ""}
-            << QStringLiteral("No snaps yet — click Area to capture an area.");
+        for (const bool later : {false, true}) {
+            // Learnt later: the panel was built before the desktop answered.
+            const char *when = later ? ", learnt after the panel was built" : "";
+            QTest::addRow("x11%s", when) << false << false << x11Notice << keys << keyEmptyState << later;
+            QTest::addRow("portal with global shortcuts%s", when)
+                << true << false << desktopNotice << keys << keyEmptyState << later;
+            QTest::addRow("portal without global shortcuts%s", when)
+                << true << true << desktopNotice << QStringList {"", "", ""}
+                << QStringLiteral("No snaps yet — click Area to capture an area.") << later;
+        }
     }
 
     void desktopSettingsTexts()
@@ -344,8 +365,17 @@ private Q_SLOTS:
         QFETCH(QString, notice);
         QFETCH(QStringList, labels);
         QFETCH(QString, emptyState);
-        Fixture panel({allowCapture, bindShortcuts});
+        QFETCH(bool, learntLater);
+        const AppState::DesktopSettings desktop {allowCapture, bindShortcuts};
+        Fixture panel(learntLater ? AppState::DesktopSettings() : desktop);
         panel.state->setScreenPermissionDenied(true);
+        if (learntLater) {
+            panel.view->shortcutsSection()->setExpanded(true);
+            panel.state->setDesktopSettings(desktop);
+            // The section a user had open stays open.
+            QVERIFY(panel.view->shortcutsSection()->isExpanded());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         QVERIFY(panel.view->notice()->isVisible());
         QCOMPARE(panel.view->notice()->text(), notice);
         QCOMPARE(panel.shortcutLabels(), labels);

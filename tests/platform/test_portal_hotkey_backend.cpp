@@ -34,19 +34,24 @@ class FakeShortcutsPortal : public QDBusVirtualObject
 public:
     QList<QList<BoundShortcut>> bindings;
     int sessions = 0;
+    // A portal of a desktop without global shortcuts, or one that says no.
+    bool offersShortcuts = true;
+    uint sessionResponse = 0;
 
     QString introspect(const QString &) const override { return {}; }
 
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
     {
-        if (message.interface() != QLatin1String("org.freedesktop.portal.GlobalShortcuts"))
+        if (message.interface() != QLatin1String("org.freedesktop.portal.GlobalShortcuts") || !offersShortcuts)
             return false;
         QVariantMap results;
+        uint answer = 0;
         QVariantMap options;
         if (message.member() == QLatin1String("CreateSession")) {
             ++sessions;
             options = qdbus_cast<QVariantMap>(message.arguments().at(0));
             results.insert(QStringLiteral("session_handle"), sessionPath);
+            answer = sessionResponse;
         } else if (message.member() == QLatin1String("BindShortcuts")) {
             if (message.arguments().at(0).value<QDBusObjectPath>().path() != sessionPath)
                 return false;
@@ -72,7 +77,7 @@ public:
         connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
         QDBusMessage response
             = QDBusMessage::createSignal(request, QStringLiteral("org.freedesktop.portal.Request"), "Response");
-        response << 0u << results;
+        response << answer << results;
         connection.send(response);
         return true;
     }
@@ -143,7 +148,14 @@ private Q_SLOTS:
         m_bus.waitForFinished(2000);
     }
 
-    void init() { m_portal.bindings.clear(); }
+    void init()
+    {
+        // A binding the previous function's backend sent may still be on its way.
+        QTest::qWait(50);
+        m_portal.bindings.clear();
+        m_portal.offersShortcuts = true;
+        m_portal.sessionResponse = 0;
+    }
 
     void triggers_data()
     {
@@ -222,13 +234,57 @@ private Q_SLOTS:
         QCOMPARE(pressed.last(), (HotkeyId {signature, 2}));
     }
 
-    void withoutAPortalOneLogLine()
+    // Where the desktop has no global shortcuts for us, that is learnt from
+    // its answer: one log line naming the commands to bind instead, and the
+    // app told once, also when it asks after the answer came.
+    void missingShortcutsAreReported_data()
     {
+        QTest::addColumn<bool>("withBus");
+        QTest::addColumn<bool>("offersShortcuts");
+        QTest::addColumn<uint>("sessionResponse");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no bus") << false << true << 0u << "no shortcut session (no D-Bus session bus)";
+        QTest::newRow("portal without GlobalShortcuts") << true << false << 0u << "no shortcut session (";
+        QTest::newRow("desktop refuses the session") << true << true << 2u << "the desktop refused a shortcut session";
+    }
+
+    void missingShortcutsAreReported()
+    {
+        QFETCH(bool, withBus);
+        QFETCH(bool, offersShortcuts);
+        QFETCH(uint, sessionResponse);
+        QFETCH(QString, reason);
+        m_portal.offersShortcuts = offersShortcuts;
+        m_portal.sessionResponse = sessionResponse;
         RecordingLogSink log;
-        PortalHotkeyBackend backend(QDBusConnection(QStringLiteral("velkin-no-bus")), names());
+        PortalHotkeyBackend backend(withBus ? appBus() : QDBusConnection(QStringLiteral("velkin-no-bus")), names());
+        int unavailable = 0;
+        backend.setUnavailableCallback([&unavailable] { ++unavailable; });
         QCOMPARE(backend.registerHotkey(key4, altShift, {signature, 2}).status, 0);
-        QTRY_COMPARE(log.lines().size(), 1);
-        QVERIFY(log.lines().first().startsWith("VelkinSnap: global hot keys unavailable: no shortcut session"));
+        QTRY_COMPARE(unavailable, 1);
+        QCOMPARE(log.lines().size(), 1);
+        QVERIFY2(log.lines().first().startsWith("VelkinSnap: global hot keys unavailable: " + reason),
+            qPrintable(log.lines().first()));
+        QVERIFY(log.lines().first().endsWith(
+            "; bind \"velkin-snap capture area|window|screen\" in the desktop's keyboard settings"));
+        QVERIFY(m_portal.bindings.isEmpty());
+
+        int late = 0;
+        backend.setUnavailableCallback([&late] { ++late; });
+        QCOMPARE(late, 1);
+        QTest::qWait(50);
+        QCOMPARE(unavailable, 1);
+        QCOMPARE(log.lines().size(), 1);
+    }
+
+    void portalWithShortcutsIsNotReportedMissing()
+    {
+        PortalHotkeyBackend backend(appBus(), names());
+        bool unavailable = false;
+        backend.setUnavailableCallback([&unavailable] { unavailable = true; });
+        backend.registerHotkey(key4, altShift, {signature, 2});
+        QTRY_COMPARE(m_portal.bindings.size(), 1);
+        QVERIFY(!unavailable);
     }
 };
 

@@ -396,6 +396,8 @@ private Q_SLOTS:
             (log += session.app().readAllStandardError()).contains("VelkinSnap: screen capture refused: "), 20000);
         QCOMPARE(log.count("VelkinSnap: screen capture refused: "), 1);
         QVERIFY(log.contains("desktop portal is not available"));
+        // Nor are global shortcuts: learnt from the bus's answer, said once.
+        QCOMPARE(log.count("VelkinSnap: global hot keys unavailable: no shortcut session ("), 1);
         QCOMPARE(session.app().state(), QProcess::Running);
         QVERIFY(session.index().isEmpty());
         // Area selection needs the same one portal image: refused too, no overlay.

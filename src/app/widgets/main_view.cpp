@@ -99,6 +99,7 @@ MainView::MainView(AppState *appState, PanelActions actions, KeyMonitorSource *k
     : QWidget(parent)
     , m_appState(appState)
     , m_actions(std::move(actions))
+    , m_keys(keys)
 {
     setFixedWidth(panelWidth);
     auto *stack = new QVBoxLayout(this);
@@ -139,6 +140,8 @@ MainView::MainView(AppState *appState, PanelActions actions, KeyMonitorSource *k
     // 3. Permission notice.
     m_notice = new PermissionNotice(m_appState->desktopSettings().allowCapture, this);
     connect(m_notice, &QAbstractButton::clicked, this, [this] { run(m_actions.openPermissionSettings); });
+    // Only a notice that leads somewhere looks clickable.
+    m_notice->setCursor(m_actions.openPermissionSettings ? Qt::PointingHandCursor : Qt::ArrowCursor);
     m_notice->setVisible(false);
     m_notice->setObjectName(QStringLiteral("permissionNotice"));
     auto *noticeRow = padded(this, m_notice);
@@ -181,9 +184,7 @@ MainView::MainView(AppState *appState, PanelActions actions, KeyMonitorSource *k
     stack->addWidget(padded(this, m_keepOriginals));
 
     // 8. Shortcuts.
-    m_shortcuts
-        = new ShortcutsSection(m_appState->shortcuts(), keys, m_appState->desktopSettings().bindShortcuts, this);
-    connect(m_shortcuts, &ShortcutsSection::expandedChanged, this, &MainView::contentChanged);
+    m_shortcuts = makeShortcutsSection();
     stack->addWidget(padded(this, m_shortcuts));
 
     // 9.
@@ -208,6 +209,7 @@ MainView::MainView(AppState *appState, PanelActions actions, KeyMonitorSource *k
     connect(m_appState->shortcuts(), &ShortcutStore::shortcutsChanged, this, &MainView::refreshShortcuts);
     connect(store, &SnapStore::snapsChanged, this, &MainView::refreshSnaps);
     connect(m_appState, &AppState::screenPermissionDeniedChanged, this, &MainView::refreshPermission);
+    connect(m_appState, &AppState::desktopSettingsChanged, this, &MainView::applyDesktopSettings);
 
     qApp->installEventFilter(this);
     applyColors();
@@ -239,6 +241,35 @@ QList<SnapThumbnail *> MainView::thumbnails() const
             result.append(thumbnail);
     }
     return result;
+}
+
+ShortcutsSection *MainView::makeShortcutsSection()
+{
+    auto *section
+        = new ShortcutsSection(m_appState->shortcuts(), m_keys, m_appState->desktopSettings().bindShortcuts, this);
+    connect(section, &ShortcutsSection::expandedChanged, this, &MainView::contentChanged);
+    return section;
+}
+
+void MainView::applyDesktopSettings()
+{
+    const AppState::DesktopSettings &desktop = m_appState->desktopSettings();
+    m_notice->setText(PermissionNotice::message(desktop.allowCapture));
+    m_notice->updateGeometry();
+    // A section shows either recorder rows or the desktop's way: a section
+    // built for the other one is replaced, expanded as it was.
+    if (m_shortcuts->bindsInDesktopSettings() != desktop.bindShortcuts) {
+        ShortcutsSection *old = m_shortcuts;
+        m_shortcuts = makeShortcutsSection();
+        old->parentWidget()->layout()->replaceWidget(old, m_shortcuts);
+        m_shortcuts->setExpanded(old->isExpanded());
+        // Widgets made after the panel was shown start hidden.
+        m_shortcuts->show();
+        old->hide();
+        old->deleteLater();
+        applyColors();
+    }
+    refreshShortcuts();
 }
 
 void MainView::resetViewState()

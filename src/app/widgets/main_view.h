@@ -69,11 +69,14 @@ private:
     void refreshShortcuts();
     void refreshSnaps();
     void refreshPermission();
+    void applyDesktopSettings();
+    ShortcutsSection *makeShortcutsSection();
     void openEditor(const QUuid &id);
     void applyColors();
 
     AppState *m_appState;
     PanelActions m_actions;
+    KeyMonitorSource *m_keys;
     QLabel *m_title = nullptr;
     QList<CaptureButton *> m_captureButtons;
     PermissionNotice *m_notice = nullptr;

@@ -35,7 +35,6 @@ PermissionNotice::PermissionNotice(bool allowedInDesktopSettings, QWidget *paren
 {
     setFont(panelstyle::font(panelstyle::TextStyle::caption));
     setText(message(allowedInDesktopSettings));
-    setCursor(Qt::PointingHandCursor);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

@@ -29,6 +29,7 @@ public:
     static QString desktopSettingsText();
 
     bool isExpanded() const { return m_expanded; }
+    bool bindsInDesktopSettings() const { return m_desktopHint != nullptr; }
     void setExpanded(bool expanded);
     const QList<ShortcutRecorderRow *> &rows() const { return m_rows; }
     QToolButton *disclosure() const { return m_disclosure; }

@@ -124,6 +124,22 @@ void PortalHotkeyBackend::setPressedCallback(PressedCallback callback)
     m_pressed = std::move(callback);
 }
 
+void PortalHotkeyBackend::setUnavailableCallback(std::function<void()> callback)
+{
+    m_unavailable = std::move(callback);
+    if (m_isUnavailable && m_unavailable)
+        m_unavailable();
+}
+
+void PortalHotkeyBackend::becomeUnavailable(const QString &reason)
+{
+    logLine(QStringLiteral("VelkinSnap: global hot keys unavailable: ") + reason
+        + QStringLiteral("; bind \"velkin-snap capture area|window|screen\" in the desktop's keyboard settings"));
+    m_isUnavailable = true;
+    if (m_unavailable)
+        m_unavailable();
+}
+
 HotkeyBackend::Registration PortalHotkeyBackend::registerHotkey(quint32 keyCode, quint32 carbonModifiers, HotkeyId id)
 {
     const QString trigger = triggerFor(keyCode, carbonModifiers);
@@ -152,7 +168,8 @@ void PortalHotkeyBackend::createSession()
     auto *request = new PortalRequest(m_bus, this);
     connect(request, &PortalRequest::callFailed, this, [this, request](const QString &error) {
         request->deleteLater();
-        logLine(QStringLiteral("VelkinSnap: global hot keys unavailable: no shortcut session (") + error + ')');
+        // A portal without GlobalShortcuts answers the call with an error.
+        becomeUnavailable(QStringLiteral("no shortcut session (") + error + ')');
     });
     connect(request, &PortalRequest::responded, this, [this, request](uint response, const QVariantMap &results) {
         request->deleteLater();
@@ -162,7 +179,7 @@ void PortalHotkeyBackend::createSession()
                                                                         : handle.toString();
         if (response != 0 || m_session.isEmpty()) {
             m_session.clear();
-            logLine(QStringLiteral("VelkinSnap: global hot keys unavailable: the desktop refused a shortcut session"));
+            becomeUnavailable(QStringLiteral("the desktop refused a shortcut session"));
             return;
         }
         if (!m_bindings.isEmpty())

@@ -32,6 +32,8 @@ public:
     PortalHotkeyBackend(QDBusConnection bus, QHash<quint32, ActionName> names, QObject *parent = nullptr);
 
     void setPressedCallback(PressedCallback callback) override;
+    // Called when the portal has no GlobalShortcuts or refuses a session.
+    void setUnavailableCallback(std::function<void()> callback) override;
     // Status 1: the key has no name in the shortcut format.
     Registration registerHotkey(quint32 keyCode, quint32 carbonModifiers, HotkeyId id) override;
     void unregisterHotkey(Ref ref) override;
@@ -52,6 +54,7 @@ private:
     };
 
     void createSession();
+    void becomeUnavailable(const QString &reason);
     void scheduleBinding();
     void bind();
     QString shortcutIdFor(HotkeyId id) const;
@@ -59,6 +62,8 @@ private:
     QDBusConnection m_bus;
     QHash<quint32, ActionName> m_names;
     PressedCallback m_pressed;
+    std::function<void()> m_unavailable;
+    bool m_isUnavailable = false;
     QMap<Ref, Binding> m_bindings;
     Ref m_nextRef = 1;
     QString m_session; // empty until the portal has made it

@@ -1,5 +1,6 @@
 #include "platform/portal/portal_platform_services.h"
 
+#include "platform/portal/desktop_settings_command.h"
 #include "platform/portal/portal_screen_capture.h"
 #include "platform/portal/sway_screen_source.h"
 #include "platform/portal/sway_window_placement.h"
@@ -7,28 +8,9 @@
 #include "support/log.h"
 
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
+#include <QStandardPaths>
 
 namespace velkin {
-
-namespace {
-
-// Whether the portal offers `interface`; asks it for the interface's version.
-bool portalOffers(QDBusConnection bus, const QString &interface)
-{
-    if (!bus.isConnected())
-        return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
-        QStringLiteral("/org/freedesktop/portal/desktop"), QStringLiteral("org.freedesktop.DBus.Properties"),
-        QStringLiteral("Get"));
-    call << interface << QStringLiteral("version");
-    // The portal starts on demand; this runs once, at launch.
-    const QDBusMessage reply = bus.call(call, QDBus::Block, 3000);
-    return reply.type() == QDBusMessage::ReplyMessage;
-}
-
-} // namespace
 
 PlatformServices openPortalPlatformServices(
     OwnWindows *ownWindows, qint64 ownProcessId, const QHash<quint32, PortalHotkeyBackend::ActionName> &hotkeyNames)
@@ -37,6 +19,8 @@ PlatformServices openPortalPlatformServices(
     PlatformServices services;
     services.name = QStringLiteral("portal");
     services.captureAllowedInDesktopSettings = true;
+    services.captureSettingsCommand = desktopSettingsCommand(qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
+        [](const QString &program) { return !QStandardPaths::findExecutable(program).isEmpty(); });
     services.capture = std::make_unique<PortalScreenCapture>(bus, ownWindows);
     // The compositor decides about focus; the toolkit asks it.
     services.activation = std::make_unique<ToolkitWindowActivation>();
@@ -55,12 +39,14 @@ PlatformServices openPortalPlatformServices(
     if (!bus.isConnected())
         logLine(
             QStringLiteral("VelkinSnap: no D-Bus session bus: screen capture through the desktop portal will fail"));
-    if (portalOffers(bus, QStringLiteral("org.freedesktop.portal.GlobalShortcuts"))) {
-        logLine(QStringLiteral("VelkinSnap: global hot keys through the desktop portal (GlobalShortcuts)"));
+    if (bus.isConnected()) {
+        // Whether the portal offers GlobalShortcuts is learnt from the answer
+        // to the session request, without waiting for it here; the backend
+        // logs and reports it when it does not.
         services.hotkeys = std::make_unique<PortalHotkeyBackend>(bus, hotkeyNames);
     } else {
-        logLine(QStringLiteral("VelkinSnap: global hot keys unavailable: the desktop portal offers no GlobalShortcuts; "
-                               "bind \"velkin-snap capture area|window|screen\" in the desktop's keyboard settings"));
+        logLine(QStringLiteral("VelkinSnap: global hot keys unavailable: no D-Bus session bus; bind "
+                               "\"velkin-snap capture area|window|screen\" in the desktop's keyboard settings"));
         services.shortcutsInDesktopSettings = true;
     }
     return services;
