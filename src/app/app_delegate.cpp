@@ -4,6 +4,7 @@
 #include "app/widgets/popover_view.h"
 #include "app/widgets/update_dialog.h"
 #include "capture/capture_manager.h"
+#include "platform/image_clipboard.h"
 #include "shortcuts/hotkey_wiring.h"
 #include "support/log.h"
 
@@ -163,6 +164,17 @@ void AppDelegate::runHotkeyAction(HotkeyManager::Action action)
         capture->captureWindow();
         break;
     }
+}
+
+void AppDelegate::setImageClipboard(ImageClipboard *clipboard)
+{
+    if (!clipboard) {
+        m_scriptedCapture.setClipboardWriter({});
+        return;
+    }
+    m_scriptedCapture.setClipboardWriter([clipboard](const QByteArray &png, ScriptedCapture::ClipboardDone done) {
+        clipboard->putPng(png, std::move(done));
+    });
 }
 
 bool AppDelegate::perform(const Command &command, const ScriptedCapture::Reply &reply)

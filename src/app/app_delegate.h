@@ -18,6 +18,7 @@ namespace velkin {
 
 class PopoverView;
 class UpdateDialog;
+class ImageClipboard;
 class WindowPlacement;
 
 // Creates the application state at construction and, once the event loop
@@ -41,6 +42,9 @@ public:
     // Where the compositor places windows (not owned; null: the toolkit
     // does); set before start().
     void setWindowPlacement(WindowPlacement *placement) { m_windowPlacement = placement; }
+    // The clipboard of command-line captures, where the toolkit's needs a
+    // focused window; not owned. Null: the toolkit's.
+    void setImageClipboard(ImageClipboard *clipboard);
     // What the permission notice starts: the desktop's settings where it
     // allows captures. Empty: the notice leads nowhere. Before the panel opens.
     void setPermissionSettingsCommand(const QStringList &command) { m_permissionSettingsCommand = command; }

@@ -332,6 +332,7 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
     delegate.setHotkeyBackend(std::move(platform.hotkeys));
     delegate.setPermissionSettingsCommand(platform.captureSettingsCommand);
     delegate.setWindowPlacement(platform.placement.get());
+    delegate.setImageClipboard(platform.clipboard.get());
 
     InstanceServer server([&delegate](const QString &message, const InstanceServer::Reply &reply) {
         const auto command = commandForInstanceMessage(message);

@@ -26,10 +26,15 @@ QString errorAnswer(const QString &message)
     return errorPrefix + QString(message).replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
-void putOnQtClipboard(const QByteArray &png)
+void putOnQtClipboard(const QByteArray &png, const ScriptedCapture::ClipboardDone &done)
 {
-    if (QClipboard *clipboard = QGuiApplication::clipboard())
-        clipboard->setMimeData(new FinishedImageMimeData(png)); // the clipboard owns it
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard) {
+        done(QStringLiteral("no clipboard"));
+        return;
+    }
+    clipboard->setMimeData(new FinishedImageMimeData(png)); // the clipboard owns it
+    done({});
 }
 
 } // namespace
@@ -37,8 +42,13 @@ void putOnQtClipboard(const QByteArray &png)
 ScriptedCapture::ScriptedCapture(AppState *appState, ClipboardWriter clipboard, QObject *parent)
     : QObject(parent)
     , m_appState(appState)
-    , m_clipboard(clipboard ? std::move(clipboard) : ClipboardWriter(putOnQtClipboard))
 {
+    setClipboardWriter(std::move(clipboard));
+}
+
+void ScriptedCapture::setClipboardWriter(ClipboardWriter clipboard)
+{
+    m_clipboard = clipboard ? std::move(clipboard) : ClipboardWriter(putOnQtClipboard);
 }
 
 void ScriptedCapture::run(const Command &command, Reply reply)
@@ -122,9 +132,16 @@ void ScriptedCapture::finish(const CaptureOptions &options, const CaptureResult 
                     reply(errorAnswer(error));
                     return;
                 }
-                if (options.clipboard && self)
-                    self->m_clipboard(png);
-                reply(okAnswer);
+                if (!options.clipboard || !self) {
+                    reply(okAnswer);
+                    return;
+                }
+                // A command told "ok" expects the image to be there.
+                self->m_clipboard(png, [reply](const QString &failure) {
+                    reply(failure.isEmpty()
+                            ? okAnswer
+                            : errorAnswer(QStringLiteral("cannot put the image on the clipboard: ") + failure));
+                });
             },
             Qt::QueuedConnection);
     });

@@ -23,10 +23,17 @@ class ScriptedCapture : public QObject
 public:
     // Answer lines: "ok", "cancelled" or "error " and a message.
     using Reply = std::function<void(const QString &answer)>;
-    // Hands the PNG to the clipboard (QClipboard by default).
-    using ClipboardWriter = std::function<void(const QByteArray &png)>;
+    // Empty: the image is on the clipboard; otherwise what went wrong.
+    using ClipboardDone = std::function<void(const QString &error)>;
+    // Hands the PNG to the clipboard (QClipboard by default) and calls `done`
+    // once, now or later, on the main thread.
+    using ClipboardWriter = std::function<void(const QByteArray &png, ClipboardDone done)>;
 
     explicit ScriptedCapture(AppState *appState, ClipboardWriter clipboard = {}, QObject *parent = nullptr);
+
+    // Where the toolkit's clipboard needs a focused window, a writer that
+    // does not. Empty: QClipboard.
+    void setClipboardWriter(ClipboardWriter clipboard);
 
     // `command` is a capture command; `reply` is called exactly once.
     void run(const Command &command, Reply reply);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/hotkey_backend.h"
+#include "platform/image_clipboard.h"
 #include "platform/screen_capture.h"
 #include "platform/screen_source.h"
 #include "platform/window_activation.h"
@@ -20,8 +21,8 @@ class OwnWindows;
 
 // Every operating-system service the app runs on, built together by one
 // factory for the session's platform. Members never are null, except hotkeys
-// (none: no global hot keys), screens (none: Qt's screens and pointer) and
-// placement (none: windows go where the toolkit moves them).
+// (none: no global hot keys), screens (none: Qt's screens and pointer),
+// placement (none: windows go where the toolkit moves them) and clipboard.
 struct PlatformServices
 {
     // Which bundle this is, for the log: "x11", "portal" or "none".
@@ -43,6 +44,8 @@ struct PlatformServices
     std::unique_ptr<ScreenSource> screens;
     std::unique_ptr<WindowActivation> activation;
     std::unique_ptr<WindowPlacement> placement;
+    // None: the toolkit's clipboard works without a focused window.
+    std::unique_ptr<ImageClipboard> clipboard;
 
     // Capture that always fails with `reason`, no window list, no hot keys.
     static PlatformServices unavailable(const QString &reason);

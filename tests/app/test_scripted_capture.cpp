@@ -68,7 +68,10 @@ private Q_SLOTS:
                 return std::make_unique<CaptureManager>(deps);
             });
         m_scripted = std::make_unique<ScriptedCapture>(
-            m_state.get(), [this](const QByteArray &png) { m_clipboard.append(png); });
+            m_state.get(), [this](const QByteArray &png, const ScriptedCapture::ClipboardDone &done) {
+                m_clipboard.append(png);
+                done({});
+            });
     }
 
     void cleanup()
@@ -189,6 +192,32 @@ private Q_SLOTS:
         QVERIFY(!answer.contains(QLatin1Char('\n')));
         QVERIFY(m_clipboard.isEmpty());
         QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("taken.png*")}, QDir::AllEntries), {"taken.png"});
+    }
+
+    // The image could not be put on the clipboard (a Wayland desktop without
+    // the tool for it): the command hears it, never "ok"; the file asked for
+    // is written all the same.
+    void clipboardFailureIsAnError()
+    {
+        ScriptedCapture::ClipboardDone pending;
+        m_scripted->setClipboardWriter([&pending](const QByteArray &, ScriptedCapture::ClipboardDone done) {
+            pending = std::move(done); // answered later, as a helper program does
+        });
+        Command command {Command::Kind::captureScreen, {}, {}, {}};
+        command.capture.clipboard = true;
+        command.capture.openEditor = false;
+        command.capture.outputPath = m_dir.filePath(QStringLiteral("also.png"));
+        QStringList answers;
+        m_scripted->run(command, [&answers](const QString &line) { answers.append(line); });
+        QTRY_VERIFY(pending);
+        QVERIFY(answers.isEmpty()); // not before the clipboard has answered
+        pending(QStringLiteral("wl-copy is not installed (package wl-clipboard)"));
+        QCOMPARE(answers,
+            QStringList {
+                "error cannot put the image on the clipboard: wl-copy is not installed (package wl-clipboard)"});
+        QString printed;
+        QCOMPARE(ScriptedCapture::exitStatusForAnswer(answers.first(), &printed), 1);
+        QVERIFY(QImage(command.capture.outputPath).size() == QSize(640, 480));
     }
 
     void delayComesBeforeTheCapture()

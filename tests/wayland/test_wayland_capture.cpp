@@ -235,6 +235,35 @@ private Q_SLOTS:
         QVERIFY(session.app().readAllStandardError().contains("VelkinSnap: platform bundle: portal"));
     }
 
+    // A capture from the command line while another program has the focus
+    // (as from the desktop's own shortcut): the image is on the clipboard
+    // once the command has returned, though no window of ours took the focus.
+    void commandLineClipboardWithoutAFocusedWindow()
+    {
+        const QRect rect(200, 150, 400, 300);
+        const auto pattern = patternWindow(QStringLiteral("quadrants"), rect);
+        QVERIFY(pattern);
+        AppSession session(false);
+        QVERIFY(session.start());
+        // The panel, shown at the start where no tray runs, gives the focus back.
+        QVERIFY(QTest::qWaitFor(
+            [] {
+                swaymsg({QStringLiteral("[title=\"quadrants\"]"), QStringLiteral("focus")});
+                const auto focused = viewNamed(QStringLiteral("quadrants"));
+                return focused && focused->value(QLatin1String("focused")).toBool();
+            },
+            5000));
+        QCOMPARE(session.run({"capture", "screen", "--clipboard", "--no-editor"}), 0);
+        QProcess paste;
+        paste.start(QStringLiteral("wl-paste"), {"--no-newline", "--type", "image/png"});
+        QVERIFY(paste.waitForFinished(10000));
+        QCOMPARE(paste.exitCode(), 0);
+        const QImage image = QImage::fromData(paste.readAllStandardOutput(), "PNG");
+        QCOMPARE(image.size(), m_output);
+        QCOMPARE(image.pixelColor(rect.center() + QPoint(-100, -75)).rgb(), QColor(255, 0, 0).rgb());
+        QCOMPARE(image.pixelColor(rect.center() + QPoint(100, 75)).rgb(), QColor(0, 0, 255).rgb());
+    }
+
     void areaDragOnTheStillGivesTheDraggedArea()
     {
         const QRect rect(200, 150, 400, 300);

@@ -5,6 +5,7 @@
 #include "platform/portal/sway_screen_source.h"
 #include "platform/portal/sway_window_placement.h"
 #include "platform/portal/sway_window_source.h"
+#include "platform/portal/wl_copy_clipboard.h"
 #include "support/log.h"
 
 #include <QDBusConnection>
@@ -24,6 +25,7 @@ PlatformServices openPortalPlatformServices(
     services.capture = std::make_unique<PortalScreenCapture>(bus, ownWindows);
     // The compositor decides about focus; the toolkit asks it.
     services.activation = std::make_unique<ToolkitWindowActivation>();
+    services.clipboard = std::make_unique<WlCopyClipboard>();
 
     if (auto sway = SwayWindowSource::fromEnvironment(ownProcessId)) {
         services.windows = std::make_unique<SwayWindowSource>(std::move(*sway));
