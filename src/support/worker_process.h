@@ -7,13 +7,16 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 namespace velkin {
 
 // A child process the app talks to through one socket connected to the
 // child's standard input and output (its standard error goes to /dev/null).
 // It starts with its own niceness and address-space limit and with
-// OMP_THREAD_LIMIT=1 in its environment. Not thread-safe: one user at a time.
+// OMP_THREAD_LIMIT=1 in its environment. A child that ends by itself is
+// reaped at once, not left a zombie until the next use. Not thread-safe: one
+// user at a time.
 class WorkerProcess
 {
 public:
@@ -47,11 +50,15 @@ public:
     qint64 pid() const { return m_pid; }
 
 private:
+    struct Exit;
+
     WorkerProcess(qint64 pid, int socket);
 
     qint64 m_pid;
     int m_socket;
     QByteArray m_buffer;
+    std::shared_ptr<Exit> m_exit;
+    std::thread m_reaper; // waits for the child's end and reaps it
 };
 
 } // namespace velkin

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -100,17 +101,38 @@ std::unique_ptr<WorkerProcess> WorkerProcess::start(const QString &program, cons
     return std::unique_ptr<WorkerProcess>(new WorkerProcess(pid, sockets[0]));
 }
 
+// Whether the child has been reaped: after that its pid may belong to
+// another process and must not be signalled.
+struct WorkerProcess::Exit
+{
+    std::mutex mutex;
+    bool reaped = false;
+};
+
 WorkerProcess::WorkerProcess(qint64 pid, int socket)
     : m_pid(pid)
     , m_socket(socket)
+    , m_exit(std::make_shared<Exit>())
 {
+    m_reaper = std::thread([child = pid_t(pid), exit = m_exit] {
+        // Waits without reaping, so the pid stays ours until the flag says otherwise.
+        siginfo_t info {};
+        while (waitid(P_PID, id_t(child), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) { }
+        const std::lock_guard<std::mutex> lock(exit->mutex);
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) { }
+        exit->reaped = true;
+    });
 }
 
 WorkerProcess::~WorkerProcess()
 {
     close(m_socket);
-    kill(pid_t(m_pid), SIGKILL);
-    while (waitpid(pid_t(m_pid), nullptr, 0) < 0 && errno == EINTR) { }
+    {
+        const std::lock_guard<std::mutex> lock(m_exit->mutex);
+        if (!m_exit->reaped)
+            kill(pid_t(m_pid), SIGKILL);
+    }
+    m_reaper.join();
 }
 
 bool WorkerProcess::writeAll(const QByteArray &bytes)

@@ -213,6 +213,21 @@ private Q_SLOTS:
             QCOMPARE(first == second, samePid);
     }
 
+    // A worker that ends itself (idle for long) does not stay behind as a
+    // zombie until the next image comes.
+    void workerThatEndsIsReapedAtOnce()
+    {
+        const WorkerTextRecognizer recognizer
+            = shellWorker(QStringLiteral("read n; head -c $n >/dev/null; printf 'ok 1\n%s\n' $$; exit 0"));
+        QImage image(40, 40, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        const std::optional<QString> pid = recognizer.recognizeText(image);
+        QVERIFY(pid && !pid->isEmpty());
+        // A zombie keeps its /proc entry until it is reaped.
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            !QFile::exists(QStringLiteral("/proc/") + *pid), "the ended worker is a zombie", 3000);
+    }
+
     // Calls from several threads take turns on the one worker, each getting
     // its own answer.
     void concurrentCallsTakeTurns()
