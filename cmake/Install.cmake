@@ -18,10 +18,10 @@ install(TARGETS velkin-snap-ocr-worker RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEX
 # Exec names the installed executable by its full path, which is only known
 # at install time: cpack installs under its own prefix.
 install(CODE "
-    file(READ \"${VELKIN_DATA_DIR}/velkin-snap.desktop.in\" velkin_entry)
-    string(REPLACE \"@VELKIN_EXEC@\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/velkin-snap\"
-        velkin_entry \"\${velkin_entry}\")
-    file(WRITE \"${VELKIN_GENERATED_DIR}/${VELKIN_APP_ID}.desktop\" \"\${velkin_entry}\")
+    include(\"${PROJECT_SOURCE_DIR}/cmake/DesktopEntry.cmake\")
+    velkin_write_desktop_entry(\"${VELKIN_DATA_DIR}/velkin-snap.desktop.in\"
+        \"${VELKIN_GENERATED_DIR}/${VELKIN_APP_ID}.desktop\"
+        \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/velkin-snap\")
 ")
 install(FILES ${VELKIN_GENERATED_DIR}/${VELKIN_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 

@@ -81,6 +81,17 @@ text=$("$root/bin/velkin-snap" ocr "$source/tests/data/ocr/tuning/dialog.png" 2>
     { cat "$stage/ocr.err" >&2; fail "installed 'velkin-snap ocr' failed"; }
 grep -qF "$(head -n1 "$source/tests/data/ocr/tuning/dialog.txt")" <<<"$text" || fail "installed ocr read: $text"
 
+# A prefix with a space and a reserved character: Exec quotes and escapes the path.
+odd=$(mktemp -d)
+DESTDIR="$odd" cmake --install "$build" --prefix '/opt/Velkin Tools $1' >"$odd.log" 2>&1 ||
+    { cat "$odd.log" >&2; fail "install under an unusual prefix failed"; }
+rm -f "$odd.log"
+odd_entry="$odd/opt/Velkin Tools \$1/share/applications/$id.desktop"
+desktop-file-validate "$odd_entry" || fail "desktop-file-validate rejects the entry under an unusual prefix"
+grep -qxF 'Exec="/opt/Velkin Tools \\$1/bin/velkin-snap" capture area' "$odd_entry" ||
+    fail "Exec under an unusual prefix is not quoted: $(grep -m1 '^Exec=' "$odd_entry")"
+rm -rf "$odd"
+
 if ((failures)); then
     echo "$failures checks failed" >&2
     exit 1
