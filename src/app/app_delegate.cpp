@@ -177,10 +177,11 @@ void AppDelegate::setImageClipboard(ImageClipboard *clipboard)
     });
 }
 
-bool AppDelegate::perform(const Command &command, const ScriptedCapture::Reply &reply)
+bool AppDelegate::perform(
+    const Command &command, const ScriptedCapture::Reply &reply, const ScriptedCapture::WhenCallerGone &whenGone)
 {
     if (isCaptureCommand(command.kind)) {
-        m_scriptedCapture.run(command, reply);
+        m_scriptedCapture.run(command, reply, whenGone);
         return true;
     }
     if (!perform(command.kind))

@@ -58,8 +58,10 @@ public:
     // Returns false for commands the running instance does not take.
     bool perform(Command::Kind command);
     // The same for a command from another invocation, which hears the
-    // outcome through `reply` (captures once they have ended).
-    bool perform(const Command &command, const ScriptedCapture::Reply &reply);
+    // outcome through `reply` (captures once they have ended); a capture whose
+    // caller stops waiting is given up (`whenGone`, may be empty).
+    bool perform(const Command &command, const ScriptedCapture::Reply &reply,
+        const ScriptedCapture::WhenCallerGone &whenGone = {});
 
     void showPanel();
     void togglePanel();

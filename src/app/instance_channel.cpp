@@ -7,6 +7,8 @@
 #include <QLocalSocket>
 #include <QPointer>
 
+#include <memory>
+
 namespace velkin {
 
 namespace {
@@ -86,16 +88,26 @@ void InstanceServer::serveNext()
             // One request per connection.
             disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
             const QPointer<QLocalSocket> guarded(socket);
-            const Reply reply = [guarded](const QString &answer) {
+            const auto answered = std::make_shared<bool>(false);
+            const Reply reply = [guarded, answered](const QString &answer) {
+                *answered = true;
                 if (!guarded)
                     return;
                 guarded->write(answer.toUtf8() + '\n');
                 guarded->flush();
                 guarded->disconnectFromServer();
             };
+            const WhenCallerGone whenGone = [guarded, answered](std::function<void()> callback) {
+                if (!guarded)
+                    return;
+                connect(guarded, &QLocalSocket::disconnected, guarded, [answered, callback = std::move(callback)] {
+                    if (!*answered)
+                        callback();
+                });
+            };
             if (message == QLatin1String("ping"))
                 reply(QStringLiteral("ok"));
-            else if (!m_handler || !m_handler(message, reply))
+            else if (!m_handler || !m_handler(message, reply, whenGone))
                 reply(QStringLiteral("error"));
         });
     }

@@ -22,9 +22,13 @@ class InstanceServer : public QObject
 public:
     // Sends the answer line; does nothing once the caller has gone.
     using Reply = std::function<void(const QString &answer)>;
+    // Lets a request that takes time hear that its caller stopped waiting (a
+    // command interrupted with Ctrl-C): the callback runs at most once, on
+    // the main thread, when the connection closes before the answer went out.
+    using WhenCallerGone = std::function<void(std::function<void()> callback)>;
     // Returns false for a message it does not take (answered "error" at
     // once); otherwise calls `reply` exactly once, now or later.
-    using Handler = std::function<bool(const QString &message, const Reply &reply)>;
+    using Handler = std::function<bool(const QString &message, const Reply &reply, const WhenCallerGone &whenGone)>;
 
     explicit InstanceServer(Handler handler, QObject *parent = nullptr);
     ~InstanceServer() override;

@@ -334,9 +334,10 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
     delegate.setWindowPlacement(platform.placement.get());
     delegate.setImageClipboard(platform.clipboard.get());
 
-    InstanceServer server([&delegate](const QString &message, const InstanceServer::Reply &reply) {
+    InstanceServer server([&delegate](const QString &message, const InstanceServer::Reply &reply,
+                              const InstanceServer::WhenCallerGone &whenGone) {
         const auto command = commandForInstanceMessage(message);
-        return command && delegate.perform(*command, reply);
+        return command && delegate.perform(*command, reply, whenGone);
     });
     if (!server.listen(socketPath)) {
         // Unreachable, it would be an instance nobody can ask for anything.

@@ -51,20 +51,39 @@ void ScriptedCapture::setClipboardWriter(ClipboardWriter clipboard)
     m_clipboard = clipboard ? std::move(clipboard) : ClipboardWriter(putOnQtClipboard);
 }
 
-void ScriptedCapture::run(const Command &command, Reply reply)
+void ScriptedCapture::run(const Command &command, Reply reply, const WhenCallerGone &whenGone)
 {
     if (!isCaptureCommand(command.kind)) {
         reply(errorAnswer(QStringLiteral("not a capture command")));
         return;
     }
+    const auto progress = std::make_shared<Progress>();
+    if (whenGone) {
+        const QPointer<ScriptedCapture> self(this);
+        whenGone([self, progress] {
+            progress->callerGone = true;
+            // Started and not ended: the selection on screen is this one's
+            // (a newer request would have ended it).
+            if (self && self->m_appState && progress->started && !progress->ended) {
+                if (CaptureManager *capture = self->m_appState->capture())
+                    capture->cancelSelection();
+            }
+        });
+    }
     if (command.capture.delayMs <= 0) {
-        start(command, reply);
+        start(command, reply, progress);
         return;
     }
-    QTimer::singleShot(command.capture.delayMs, this, [this, command, reply] { start(command, reply); });
+    QTimer::singleShot(command.capture.delayMs, this, [this, command, reply, progress] {
+        if (progress->callerGone) {
+            reply(cancelledAnswer);
+            return;
+        }
+        start(command, reply, progress);
+    });
 }
 
-void ScriptedCapture::start(const Command &command, const Reply &reply)
+void ScriptedCapture::start(const Command &command, const Reply &reply, const std::shared_ptr<Progress> &progress)
 {
     if (!m_appState) {
         reply(errorAnswer(QStringLiteral("the app is quitting")));
@@ -73,7 +92,9 @@ void ScriptedCapture::start(const Command &command, const Reply &reply)
     const QPointer<ScriptedCapture> self(this);
     CaptureRequest request;
     request.openEditor = command.capture.openEditor;
-    request.done = [self, options = command.capture, reply](const CaptureResult &result) {
+    progress->started = true;
+    request.done = [self, options = command.capture, reply, progress](const CaptureResult &result) {
+        progress->ended = true;
         if (self)
             self->finish(options, result, reply);
         else

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 namespace velkin {
 
@@ -35,15 +36,28 @@ public:
     // does not. Empty: QClipboard.
     void setClipboardWriter(ClipboardWriter clipboard);
 
-    // `command` is a capture command; `reply` is called exactly once.
-    void run(const Command &command, Reply reply);
+    // Hands over a callback to run when the caller stops waiting.
+    using WhenCallerGone = std::function<void(std::function<void()> callback)>;
+
+    // `command` is a capture command; `reply` is called exactly once. When
+    // the caller goes (Ctrl-C on the command) before the capture has ended,
+    // a delay still running or a selection still shown is given up.
+    void run(const Command &command, Reply reply, const WhenCallerGone &whenGone = {});
 
     // The command's side: exit status for an answer (0 taken, 1 otherwise)
     // and the line to print on stderr (empty when there is none).
     static int exitStatusForAnswer(const QString &answer, QString *message);
 
 private:
-    void start(const Command &command, const Reply &reply);
+    // How far one command has come; shared with its callbacks.
+    struct Progress
+    {
+        bool started = false;
+        bool ended = false;
+        bool callerGone = false;
+    };
+
+    void start(const Command &command, const Reply &reply, const std::shared_ptr<Progress> &progress);
     void finish(const CaptureOptions &options, const CaptureResult &result, const Reply &reply);
 
     QPointer<AppState> m_appState;

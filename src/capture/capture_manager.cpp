@@ -210,6 +210,12 @@ void CaptureManager::presentOverlay(
         complete(takeSelectionRequest(), CaptureResult::Status::failed, QStringLiteral("cannot show the selection"));
 }
 
+void CaptureManager::cancelSelection()
+{
+    if (isSelecting())
+        dismissOverlay();
+}
+
 CaptureRequest CaptureManager::takeSelectionRequest()
 {
     return std::exchange(m_selectionRequest, CaptureRequest {});

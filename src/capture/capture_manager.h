@@ -75,6 +75,9 @@ public:
 
     // An overlay is up, or about to be (its still image is being taken).
     bool isSelecting() const { return m_overlayWindow != nullptr || m_stillPending; }
+    // Gives up the selection under way, as Esc does: its request ends
+    // cancelled. Nothing happens when none is.
+    void cancelSelection();
     std::optional<ScreenInfo> screenUnderMouse() const;
 
     // Region (points, relative to the screen) and pixel size of a display capture.

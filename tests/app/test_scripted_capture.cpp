@@ -220,6 +220,58 @@ private Q_SLOTS:
         QVERIFY(QImage(command.capture.outputPath).size() == QSize(640, 480));
     }
 
+    // A command interrupted while it waits (Ctrl-C): a selection it shows is
+    // given up, a delay it waits out captures nothing; a caller that goes
+    // after its capture has ended takes nothing else down with it.
+    void callerThatGoesGivesUpItsCapture_data()
+    {
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<bool>("goneAfterTheEnd");
+        QTest::newRow("while its area is being selected") << 0 << false;
+        QTest::newRow("while it waits out its delay") << 300 << false;
+        QTest::newRow("after its capture ended") << 0 << true;
+    }
+
+    void callerThatGoesGivesUpItsCapture()
+    {
+        QFETCH(int, delayMs);
+        QFETCH(bool, goneAfterTheEnd);
+        Command command {Command::Kind::captureArea, {}, {}, {}};
+        command.capture.delayMs = delayMs;
+        command.capture.openEditor = false;
+        QStringList answers;
+        std::function<void()> callerGone;
+        m_scripted->run(
+            command, [&answers](const QString &line) { answers.append(line); },
+            [&callerGone](std::function<void()> callback) { callerGone = std::move(callback); });
+        QVERIFY(callerGone);
+
+        if (delayMs > 0) {
+            callerGone();
+            QTest::qWait(delayMs + 200);
+            QVERIFY(m_overlays.created.isEmpty()); // never started
+            QCOMPARE(answers, QStringList {"cancelled"});
+            return;
+        }
+        QTRY_COMPARE(m_overlays.created.size(), 1);
+        if (goneAfterTheEnd) {
+            m_overlays.created.first().callbacks.onArea(QRectF(10, 20, 100, 50));
+            QTRY_COMPARE(answers, QStringList {"ok"});
+            // A selection the user starts next is not the command's to end.
+            m_state->capture()->captureWindow();
+            QTRY_COMPARE(m_overlays.created.size(), 2);
+            callerGone();
+            QVERIFY(m_state->capture()->isSelecting());
+            QVERIFY(!m_overlays.created.last().state->withdrawn);
+            return;
+        }
+        callerGone();
+        QVERIFY(m_overlays.created.first().state->withdrawn);
+        QVERIFY(!m_state->capture()->isSelecting());
+        QCOMPARE(answers, QStringList {"cancelled"});
+        QVERIFY(m_state->store()->snaps().isEmpty());
+    }
+
     void delayComesBeforeTheCapture()
     {
         Command command {Command::Kind::captureScreen, {}, {}, {}};

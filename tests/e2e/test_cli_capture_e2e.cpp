@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QTest>
 
+#include <csignal>
+
 // Captures as a script asks for them: the real executable against the real
 // app on the test display, its exit status, its output and the files and
 // clipboard it leaves.
@@ -106,6 +108,25 @@ private Q_SLOTS:
                                         << Hand::nothing << 2
                                         << QStringLiteral("velkin-snap: --output: there is no folder ") << none << none
                                         << 0;
+    }
+
+    // Ctrl-C on a command that waits for its selection takes the selection
+    // off the screen; the app goes on taking captures.
+    void interruptedCommandGivesUpItsSelection()
+    {
+        QTemporaryDir folder;
+        const QString out = folder.filePath(QStringLiteral("snap.png"));
+        AppSession session(false);
+        QVERIFY(session.start());
+        const auto command = session.begin({"capture", "area", "--output", out});
+        QVERIFY(waitForOverlays(1));
+        QCOMPARE(::kill(pid_t(command->processId()), SIGINT), 0);
+        QVERIFY(command->waitForFinished(5000));
+        QVERIFY(waitForOverlays(0));
+        QVERIFY(!QFile::exists(out));
+        QVERIFY(session.index().isEmpty());
+        QCOMPARE(session.run({"capture", "screen", "--no-editor", "--output", out}), 0);
+        QCOMPARE(QImage(out).size(), QSize(1920, 1080));
     }
 
     void captureForScripts()
