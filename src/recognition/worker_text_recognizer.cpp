@@ -11,13 +11,14 @@ namespace velkin {
 
 namespace {
 
-// Uncompressed, so that neither side spends time on encoding.
+// Uncompressed, so that neither side spends time on encoding; a grey image
+// as one byte per pixel.
 QByteArray imageBytes(const QImage &image)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PPM"))
+    if (!image.save(&buffer, image.format() == QImage::Format_Grayscale8 ? "PGM" : "PPM"))
         return {};
     return bytes;
 }

@@ -43,9 +43,11 @@ void runInBackground(std::function<void()> job, BackgroundQueue queue)
 bool waitForBackgroundTasks(int timeoutMs)
 {
     const QDeadlineTimer deadline = timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeoutMs);
-    const bool recognitionDone = pool(BackgroundQueue::recognition).waitForDone(int(deadline.remainingTime()));
+    // File jobs may queue recognition jobs (never the other way round):
+    // files first.
     const bool filesDone = pool(BackgroundQueue::files).waitForDone(int(deadline.remainingTime()));
-    return recognitionDone && filesDone;
+    const bool recognitionDone = pool(BackgroundQueue::recognition).waitForDone(int(deadline.remainingTime()));
+    return filesDone && recognitionDone;
 }
 
 } // namespace velkin

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
@@ -62,15 +63,19 @@ void writeFile(const QString &path, const QByteArray &bytes)
 class HeldTextRecognizer : public TextRecognizer
 {
 public:
-    std::optional<QString> recognizeText(const QImage &) const override
+    std::optional<QString> recognizeText(const QImage &image) const override
     {
+        if (image.format() != QImage::Format_Grayscale8)
+            ++m_colourImages;
         m_release.acquire();
         return QStringLiteral("held");
     }
     void releaseAll(int count) { m_release.release(count); }
+    int colourImages() const { return m_colourImages; }
 
 private:
     mutable QSemaphore m_release;
+    mutable std::atomic<int> m_colourImages = 0;
 };
 
 // Random pixels: a PNG that does not compress below the image's size.
@@ -571,6 +576,35 @@ private Q_SLOTS:
         waitForBackgroundTasks();
         QVERIFY2(allWritten, "an original waited behind a recognition");
         QTRY_COMPARE(m_editors.textUpdates.size(), count);
+    }
+
+    // A burst of snaps waiting for recognition holds grey pages, not the
+    // colour images the store and the editors have let go.
+    void waitingRecognitionsDoNotHoldColourImages()
+    {
+        HeldTextRecognizer recognizer;
+        auto store = makeStore(&recognizer);
+        // Whatever happens below, no job is left waiting on the recogniser.
+        const auto releaseAll = [&recognizer] {
+            recognizer.releaseAll(11);
+            waitForBackgroundTasks();
+        };
+        auto release = qScopeGuard(releaseAll);
+        QImage probe;
+        {
+            const Snap first = makeNoisySnap(400);
+            probe = first.image;
+            store->add(first);
+        }
+        for (int i = 0; i < 10; ++i)
+            store->add(makeSnap()); // the first leaves the recent list
+        QVERIFY(std::none_of(store->snaps().cbegin(), store->snaps().cend(),
+            [&probe](const Snap &snap) { return snap.image.cacheKey() == probe.cacheKey(); }));
+        QTRY_VERIFY2(probe.isDetached(), "a waiting recognition keeps the colour image");
+        release.dismiss();
+        releaseAll();
+        QTRY_COMPARE(m_editors.textUpdates.size(), 11);
+        QCOMPARE(recognizer.colourImages(), 0);
     }
 
     // Originals go ahead of recognition when both want the processor.
