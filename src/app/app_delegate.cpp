@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QProcess>
+#include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace velkin {
 
@@ -52,7 +54,7 @@ void AppDelegate::start()
     });
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        m_trayIcon = new QSystemTrayIcon(menuBarIcon(), this);
+        m_trayIcon = new QSystemTrayIcon(menuBarIcon(trayInk()), this);
         m_trayIcon->setToolTip(QStringLiteral("Velkin Snap"));
         // A double click is a press (Trigger) and then DoubleClick: only the
         // press toggles, so a double click opens the panel once.
@@ -61,8 +63,10 @@ void AppDelegate::start()
                 togglePanel();
         });
         m_trayIcon->show();
-        // The icon's ink follows the palette, light or dark.
+        // The icon's ink follows what the tray shows around it once the tray
+        // has placed it, else the palette, light or dark.
         qApp->installEventFilter(this);
+        lookAtTray(trayLookAttempts);
     } else {
         // Nowhere to put an icon: the panel is the program's window.
         showPanel();
@@ -146,8 +150,34 @@ void AppDelegate::checkForUpdates()
 bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && m_trayIcon)
-        m_trayIcon->setIcon(menuBarIcon());
+        m_trayIcon->setIcon(menuBarIcon(trayInk()));
     return QObject::eventFilter(watched, event);
+}
+
+QColor AppDelegate::trayInk() const
+{
+    return velkin::trayInk(m_trayBackground, qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+}
+
+void AppDelegate::lookAtTray(int attemptsLeft)
+{
+    // Only an X11 tray can be looked at: its icon is a window of ours on the
+    // screen. A tray that has not placed the icon yet is looked at again.
+    if (!m_trayIcon || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    const QRect place = m_trayIcon->geometry();
+    QScreen *screen = place.isValid() ? QGuiApplication::screenAt(place.center()) : nullptr;
+    if (!screen) {
+        if (attemptsLeft > 1)
+            QTimer::singleShot(trayLookIntervalMs, this, [this, attemptsLeft] { lookAtTray(attemptsLeft - 1); });
+        return;
+    }
+    const QRect inScreen = place.translated(-screen->geometry().topLeft());
+    const QImage grab
+        = screen->grabWindow(0, inScreen.x(), inScreen.y(), inScreen.width(), inScreen.height()).toImage();
+    const int glyphSide = qRound(menuBarIconSide * grab.devicePixelRatio());
+    m_trayBackground = trayBackground(grab, glyphSide);
+    m_trayIcon->setIcon(menuBarIcon(trayInk()));
 }
 
 void AppDelegate::runHotkeyAction(HotkeyManager::Action action)

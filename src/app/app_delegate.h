@@ -6,11 +6,13 @@
 #include "app/updater_controller.h"
 #include "shortcuts/hotkey_manager.h"
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QSystemTrayIcon;
 
@@ -74,13 +76,21 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The tray may place the icon a while after it is shown.
+    static constexpr int trayLookAttempts = 10;
+    static constexpr int trayLookIntervalMs = 500;
+
     PopoverView *panel();
     void runHotkeyAction(HotkeyManager::Action action);
+    QColor trayInk() const;
+    // Reads the colour the tray shows around the icon and inks it to match.
+    void lookAtTray(int attemptsLeft);
 
     std::unique_ptr<AppState> m_appState;
     std::unique_ptr<HotkeyBackend> m_hotkeyBackend; // outlives m_hotkeys
     std::unique_ptr<HotkeyManager> m_hotkeys;
     QSystemTrayIcon *m_trayIcon = nullptr;
+    std::optional<QColor> m_trayBackground; // unknown until looked at
     WindowPlacement *m_windowPlacement = nullptr;
     QStringList m_permissionSettingsCommand;
     // Top-level windows have no parent to own them; they go before the state they show.

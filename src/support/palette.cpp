@@ -17,7 +17,12 @@ QColor navy()
 
 QColor adaptiveInk()
 {
-    const bool dark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    return inkOn(QGuiApplication::palette().color(QPalette::Window));
+}
+
+QColor inkOn(const QColor &background)
+{
+    const bool dark = background.lightness() < 128;
     return dark ? QColor::fromRgbF(0.78f, 0.84f, 0.92f) : QColor::fromRgbF(0.06f, 0.16f, 0.28f);
 }
 

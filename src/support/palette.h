@@ -14,6 +14,9 @@ QColor navy();
 // Ink that reads on the current appearance: light on dark palettes, dark on
 // light ones. Re-evaluated on every call, so it follows palette changes.
 QColor adaptiveInk();
+// The same two inks for what lies under them: light on a dark `background`,
+// dark on a light one.
+QColor inkOn(const QColor &background);
 
 } // namespace palette
 

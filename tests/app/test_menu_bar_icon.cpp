@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPalette>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,7 +86,8 @@ private Q_SLOTS:
         QPalette palette = QGuiApplication::palette();
         palette.setColor(QPalette::Window, window);
         QGuiApplication::setPalette(palette);
-        const QIcon icon = menuBarIcon();
+        // Where the tray cannot be looked at, on a desktop of its own theme.
+        const QIcon icon = menuBarIcon(trayInk(std::nullopt, QStringLiteral("XFCE")));
         for (const int side : {18, 36}) {
             const QImage image = icon.pixmap(QSize(side, side), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
             QCOMPARE(image.size(), QSize(side, side));
@@ -116,6 +118,74 @@ private Q_SLOTS:
         }
         QCOMPARE(outside, 0);
         QVERIFY(inside > 18);
+    }
+
+    // What the tray shows around the icon, read from a picture of its place.
+    void trayBackgroundAroundTheIcon_data()
+    {
+        QTest::addColumn<QSize>("place");
+        QTest::addColumn<int>("glyphSide");
+        QTest::addColumn<QColor>("tray");
+        QTest::addColumn<std::optional<QColor>>("found");
+        const QColor black(0, 0, 0), white(250, 250, 250), grey(120, 120, 120);
+        using Found = std::optional<QColor>;
+        QTest::newRow("dark tray, 22-pixel place") << QSize(22, 22) << 18 << black << Found(black);
+        QTest::newRow("light tray, 24-pixel place") << QSize(24, 24) << 18 << white << Found(white);
+        QTest::newRow("wide place") << QSize(40, 24) << 18 << grey << Found(grey);
+        QTest::newRow("dense screen") << QSize(44, 44) << 36 << white << Found(white);
+        // Nothing of the tray shows: unknown rather than the icon's own ink.
+        QTest::newRow("picture fills the place") << QSize(18, 18) << 18 << black << Found();
+    }
+
+    void trayBackgroundAroundTheIcon()
+    {
+        QFETCH(QSize, place);
+        QFETCH(int, glyphSide);
+        QFETCH(QColor, tray);
+        QFETCH(std::optional<QColor>, found);
+        // The icon in the ink that does not read on this tray, drawn over it.
+        QImage grab(place, QImage::Format_RGB32);
+        grab.fill(tray);
+        QPainter painter(&grab);
+        const QRect glyph((place.width() - glyphSide) / 2, (place.height() - glyphSide) / 2, glyphSide, glyphSide);
+        const QColor ink = tray.lightness() < 128 ? QColor(15, 40, 70) : QColor(200, 214, 235);
+        painter.fillRect(glyph.adjusted(0, 0, -glyph.width() / 2, 0), ink); // its left half
+        painter.fillRect(QRect(glyph.topLeft(), QSize(glyph.width(), 2)), ink); // and a bar along its top
+        painter.end();
+        QCOMPARE(trayBackground(grab, glyphSide), found);
+        QCOMPARE(trayBackground(QImage(), glyphSide), std::optional<QColor>());
+    }
+
+    void trayInkReadsOnTheTray_data()
+    {
+        QTest::addColumn<std::optional<QColor>>("background");
+        QTest::addColumn<QString>("desktops");
+        QTest::addColumn<QColor>("paletteWindow");
+        QTest::addColumn<QColor>("ink");
+        const QColor light(239, 239, 239), dark(40, 42, 46);
+        const QColor darkInk = QColor::fromRgbF(0.06f, 0.16f, 0.28f), lightInk = QColor::fromRgbF(0.78f, 0.84f, 0.92f);
+        QTest::newRow("dark tray, light palette")
+            << std::optional<QColor>(QColor(0, 0, 0)) << "XFCE" << light << lightInk;
+        QTest::newRow("light tray, dark palette")
+            << std::optional<QColor>(QColor(245, 245, 245)) << "KDE" << dark << darkInk;
+        QTest::newRow("the tray wins over the desktop's name")
+            << std::optional<QColor>(QColor(245, 245, 245)) << "GNOME" << dark << darkInk;
+        QTest::newRow("unknown tray on GNOME: its bar is dark")
+            << std::optional<QColor>() << "ubuntu:GNOME" << light << lightInk;
+        QTest::newRow("unknown tray elsewhere: the palette") << std::optional<QColor>() << "KDE" << light << darkInk;
+        QTest::newRow("unknown tray, dark palette") << std::optional<QColor>() << "" << dark << lightInk;
+    }
+
+    void trayInkReadsOnTheTray()
+    {
+        QFETCH(std::optional<QColor>, background);
+        QFETCH(QString, desktops);
+        QFETCH(QColor, paletteWindow);
+        QFETCH(QColor, ink);
+        QPalette palette = QGuiApplication::palette();
+        palette.setColor(QPalette::Window, paletteWindow);
+        QGuiApplication::setPalette(palette);
+        QCOMPARE(trayInk(background, desktops), ink);
     }
 };
 

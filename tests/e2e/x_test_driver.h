@@ -5,6 +5,7 @@
 
 #include <xcb/xcb.h>
 
+#include <QImage>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
@@ -84,6 +85,28 @@ inline QRect frameOf(quint32 client)
         }
         current = parent;
     }
+    xcb_disconnect(connection);
+    return result;
+}
+
+// What the screen shows in `rect`, read from the root window (with a
+// compositing manager, what it composed); null when it cannot be read.
+inline QImage rootImage(const QRect &rect)
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    QImage result;
+    xcb_get_image_reply_t *image = xcb_get_image_reply(connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, static_cast<int16_t>(rect.x()),
+            static_cast<int16_t>(rect.y()), static_cast<uint16_t>(rect.width()), static_cast<uint16_t>(rect.height()),
+            ~0u),
+        nullptr);
+    // 24-bit depth comes as 32 bits per pixel, blue first.
+    if (image && xcb_get_image_data_length(image) >= rect.width() * rect.height() * 4) {
+        result = QImage(xcb_get_image_data(image), rect.width(), rect.height(), rect.width() * 4, QImage::Format_RGB32)
+                     .copy();
+    }
+    std::free(image);
     xcb_disconnect(connection);
     return result;
 }

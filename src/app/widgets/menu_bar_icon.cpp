@@ -4,15 +4,18 @@
 #include "support/symbol_icons.h"
 
 #include <QFile>
+#include <QList>
+
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <algorithm>
 
 namespace velkin {
 
 namespace {
 
-constexpr int iconSide = 18;
+constexpr int iconSide = menuBarIconSide;
 
 } // namespace
 
@@ -62,9 +65,42 @@ QIcon templateIcon(const QIcon &shape, const QColor &ink)
     return icon;
 }
 
-QIcon menuBarIcon()
+QIcon menuBarIcon(const QColor &ink)
 {
-    return templateIcon(menuBarIconShape(), palette::adaptiveInk());
+    return templateIcon(menuBarIconShape(), ink);
+}
+
+std::optional<QColor> trayBackground(const QImage &grab, int glyphSide)
+{
+    if (grab.isNull())
+        return std::nullopt;
+    const QImage image = grab.convertToFormat(QImage::Format_RGB32);
+    const QRect glyph((image.width() - glyphSide) / 2, (image.height() - glyphSide) / 2, glyphSide, glyphSide);
+    QList<QColor> around;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (!glyph.contains(x, y))
+                around.append(image.pixelColor(x, y));
+        }
+    }
+    if (around.isEmpty())
+        return std::nullopt;
+    // The median by lightness: a few pixels of the picture that reach into
+    // the ring do not decide.
+    std::nth_element(around.begin(), around.begin() + around.size() / 2, around.end(),
+        [](const QColor &a, const QColor &b) { return a.lightness() < b.lightness(); });
+    return around.at(around.size() / 2);
+}
+
+QColor trayInk(const std::optional<QColor> &background, const QString &currentDesktops)
+{
+    if (background)
+        return palette::inkOn(*background);
+    for (const QString &desktop : currentDesktops.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (desktop.trimmed().compare(QLatin1String("GNOME"), Qt::CaseInsensitive) == 0)
+            return palette::inkOn(Qt::black);
+    }
+    return palette::adaptiveInk();
 }
 
 } // namespace velkin
