@@ -61,8 +61,11 @@ export XDG_RUNTIME_DIR="$runtime"
 export XDG_CURRENT_DESKTOP=sway XDG_SESSION_TYPE=wayland
 unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
 
+# -D noscanout: sway would hand a full-screen window's own buffer straight to
+# an output without a pointer on it, and a headless output's screen copies
+# (grim, the portal) then show what was there before: tests read the outputs.
 WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-    "${as_session_user[@]}" env XDG_RUNTIME_DIR="$runtime" HOME="$work" sway -c "$work/sway.conf" \
+    "${as_session_user[@]}" env XDG_RUNTIME_DIR="$runtime" HOME="$work" sway -D noscanout -c "$work/sway.conf" \
     >"$work/sway.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do

@@ -151,11 +151,18 @@ void CaptureManager::showOverlay(SelectionMode mode, CaptureRequest request)
         return;
     }
     m_selectionRequest = std::move(request);
+    const bool seeThrough = m_deps.capture->translucentWindowsShowThrough();
+    // Where one capture holds every screen, each screen shows its own still;
+    // elsewhere the other screens stay live.
+    if (!seeThrough && m_deps.capture->capturesScreensTogether() && m_deps.screens->screens().size() > 1) {
+        showOverlaysOnEveryScreen(mode, *screen);
+        return;
+    }
     const QList<WindowInfo> windows = (mode == SelectionMode::window && m_deps.windows)
         ? m_deps.windows->listWindows(*screen)
         : QList<WindowInfo> {};
 
-    if (m_deps.capture->translucentWindowsShowThrough()) {
+    if (seeThrough) {
         presentOverlay(mode, *screen, windows, QImage());
         return;
     }
@@ -183,6 +190,38 @@ void CaptureManager::showOverlay(SelectionMode mode, CaptureRequest request)
         });
 }
 
+void CaptureManager::showOverlaysOnEveryScreen(SelectionMode mode, const ScreenInfo &pointerScreen)
+{
+    // One still image of every screen, taken before any overlay shows. The
+    // pointer's screen comes last: its overlay takes the keyboard focus.
+    QList<ScreenInfo> screens = m_deps.screens->screens();
+    std::stable_partition(screens.begin(), screens.end(),
+        [&pointerScreen](const ScreenInfo &screen) { return screen.name != pointerScreen.name; });
+    const quint64 serial = m_selectionSerial;
+    m_stillPending = true;
+    QPointer<CaptureManager> self(this);
+    m_deps.capture->captureScreens(
+        screens, [self, serial, mode, screens](CaptureOutcome outcome, QList<QImage> stills) {
+            if (!self || self->m_selectionSerial != serial)
+                return;
+            self->m_stillPending = false;
+            if (outcome.status == CaptureOutcome::Status::captured && stills.size() != screens.size())
+                outcome = CaptureOutcome::failure(QStringLiteral("not every screen was captured"));
+            if (outcome.status != CaptureOutcome::Status::captured) {
+                handleOutcome(outcome, displayCaptureFailed, self, self->takeSelectionRequest(), nullptr);
+                return;
+            }
+            // A screen whose overlay cannot be shown ends the whole selection.
+            for (int i = 0; i < screens.size() && self && self->m_selectionSerial == serial; ++i) {
+                const QList<WindowInfo> windows = (mode == SelectionMode::window && self->m_deps.windows)
+                    ? self->m_deps.windows->listWindows(screens[i])
+                    : QList<WindowInfo> {};
+                stills[i].setDevicePixelRatio(screens[i].devicePixelRatio);
+                self->presentOverlay(mode, screens[i], windows, stills[i]);
+            }
+        });
+}
+
 void CaptureManager::presentOverlay(
     SelectionMode mode, const ScreenInfo &screen, const QList<WindowInfo> &windows, const QImage &still)
 {
@@ -202,12 +241,16 @@ void CaptureManager::presentOverlay(
             self->finishWindow(windowId, screen, windows, still);
     };
 
-    m_overlayScale = screen.devicePixelRatio;
-    m_overlayWindow = m_deps.overlays->create(mode, screen, windows, still, std::move(callbacks));
-    if (m_overlayWindow)
-        m_overlayWindow->present();
-    else
-        complete(takeSelectionRequest(), CaptureResult::Status::failed, QStringLiteral("cannot show the selection"));
+    std::unique_ptr<SelectionOverlay> overlay
+        = m_deps.overlays->create(mode, screen, windows, still, std::move(callbacks));
+    if (!overlay) {
+        CaptureRequest request = takeSelectionRequest();
+        dismissOverlay();
+        complete(request, CaptureResult::Status::failed, QStringLiteral("cannot show the selection"));
+        return;
+    }
+    overlay->present();
+    m_overlayWindows.push_back(std::move(overlay));
 }
 
 void CaptureManager::cancelSelection()
@@ -227,13 +270,14 @@ void CaptureManager::dismissOverlay()
     m_stillPending = false;
     // A selection ended without a result, or replaced by a newer request.
     complete(takeSelectionRequest(), CaptureResult::Status::cancelled);
-    if (!m_overlayWindow)
-        return;
-    // The overlay may be calling us from one of its own handlers: take it out of
-    // view now, release it once that handler has returned.
-    std::unique_ptr<SelectionOverlay> overlay = std::move(m_overlayWindow);
-    overlay->withdraw();
-    QTimer::singleShot(0, this, [released = std::shared_ptr<SelectionOverlay>(std::move(overlay))] {});
+    // An overlay may be calling us from one of its own handlers: take them out
+    // of view now, release them once that handler has returned.
+    std::vector<std::unique_ptr<SelectionOverlay>> overlays = std::move(m_overlayWindows);
+    m_overlayWindows.clear();
+    for (std::unique_ptr<SelectionOverlay> &overlay : overlays) {
+        overlay->withdraw();
+        QTimer::singleShot(0, this, [released = std::shared_ptr<SelectionOverlay>(std::move(overlay))] {});
+    }
 }
 
 QImage CaptureManager::cropStill(const QImage &still, const QRectF &rect, double scale)
@@ -283,7 +327,7 @@ void CaptureManager::finishWindow(
         });
         return;
     }
-    const double scale = m_overlayScale;
+    const double scale = screen.devicePixelRatio;
     QTimer::singleShot(
         selectionSettleDelay, this, [this, windowId, scale, request] { captureWindowImage(windowId, scale, request); });
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace velkin {
 
@@ -74,7 +75,7 @@ public:
     void refreshScreenPermission();
 
     // An overlay is up, or about to be (its still image is being taken).
-    bool isSelecting() const { return m_overlayWindow != nullptr || m_stillPending; }
+    bool isSelecting() const { return !m_overlayWindows.empty() || m_stillPending; }
     // Gives up the selection under way, as Esc does: its request ends
     // cancelled. Nothing happens when none is.
     void cancelSelection();
@@ -95,6 +96,7 @@ private:
     bool ensureScreenPermission();
     void beginSelection(SelectionMode mode, CaptureRequest request);
     void showOverlay(SelectionMode mode, CaptureRequest request);
+    void showOverlaysOnEveryScreen(SelectionMode mode, const ScreenInfo &pointerScreen);
     void presentOverlay(
         SelectionMode mode, const ScreenInfo &screen, const QList<WindowInfo> &windows, const QImage &still);
     void dismissOverlay();
@@ -108,8 +110,8 @@ private:
 
     Dependencies m_deps;
     QPointer<SnapStore> m_store;
-    std::unique_ptr<SelectionOverlay> m_overlayWindow;
-    double m_overlayScale = 1.0;
+    // One per screen where every screen shows its still; else the pointer's.
+    std::vector<std::unique_ptr<SelectionOverlay>> m_overlayWindows;
     // Bumped by every dismissal, so that a still image that arrives for an
     // overlay no longer wanted is dropped.
     quint64 m_selectionSerial = 0;

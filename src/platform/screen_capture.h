@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QSize>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 
@@ -33,6 +34,8 @@ struct CaptureOutcome
 };
 
 using CaptureCallback = std::function<void(CaptureOutcome)>;
+// A captured outcome carries its images in `images`, one per screen asked for.
+using ScreensCaptureCallback = std::function<void(CaptureOutcome outcome, QList<QImage> images)>;
 
 // The system's screen-capture service. Callbacks always arrive on the main
 // thread, never from inside the call that started the capture.
@@ -63,6 +66,20 @@ public:
 
     // Captures one window with its frame, on its own (not what covers it).
     virtual void captureWindow(quint32 windowId, CaptureCallback done) = 0;
+
+    // Whether captureScreens() works: every screen from one capture, so that
+    // a selection on a still shows each screen's own still on that screen.
+    virtual bool capturesScreensTogether() const { return false; }
+
+    // Each of `screens` whole, at its pixel size (points times its device
+    // pixel ratio, truncated), from one capture. Only where
+    // capturesScreensTogether().
+    virtual void captureScreens(const QList<ScreenInfo> &, ScreensCaptureCallback done)
+    {
+        QTimer::singleShot(0, [done = std::move(done)] {
+            done(CaptureOutcome::failure(QStringLiteral("screens are not captured together here")), {});
+        });
+    }
 };
 
 } // namespace velkin

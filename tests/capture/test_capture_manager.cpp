@@ -259,6 +259,101 @@ private Q_SLOTS:
         QCOMPARE(snap.image.pixel(200, 99), still.pixel(220, 140));
     }
 
+    // Where one capture holds every screen, each screen shows its own still,
+    // the pointer's screen last (it takes the keyboard focus); what is chosen
+    // on one is cut from that screen's still, and ending the selection on one
+    // takes every overlay away.
+    void everyScreenShowsItsOwnStill_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("area on the other screen") << QStringLiteral("area");
+        QTest::newRow("window on the other screen") << QStringLiteral("window");
+        QTest::newRow("escape on the other screen") << QStringLiteral("escape");
+    }
+
+    void everyScreenShowsItsOwnStill()
+    {
+        QFETCH(QString, mode);
+        m_capture.seeThrough = false;
+        m_capture.singleWindows = false;
+        m_capture.together = true;
+        QImage second(1920, 1080, QImage::Format_RGB32);
+        second.fill(Qt::white);
+        second.setPixel(300, 200, qRgb(200, 0, 0));
+        second.setPixel(399, 249, qRgb(0, 0, 200));
+        // In the order asked for: the second screen first.
+        m_capture.nextStills = {second, QImage()};
+        m_windows.windows = {{7, QRectF(300, 200, 100, 50), QStringLiteral("editor")}};
+
+        QList<CaptureResult> results;
+        CaptureRequest request;
+        request.done = [&results](const CaptureResult &result) { results.append(result); };
+        if (mode == QLatin1String("window"))
+            coordinator()->captureWindow(request);
+        else
+            coordinator()->captureArea(request);
+        QVERIFY(coordinator()->isSelecting());
+        QTRY_COMPARE(m_overlays.created.size(), 2);
+        QCOMPARE(m_capture.screensRequests.size(), 1);
+        QVERIFY(m_capture.displayRequests.isEmpty());
+        const auto other = m_overlays.created.at(0);
+        const auto pointers = m_overlays.created.at(1);
+        QCOMPARE(other.screen.name, secondScreen.name);
+        QCOMPARE(pointers.screen.name, primaryScreen.name);
+        QCOMPARE(other.still.pixel(300, 200), second.pixel(300, 200));
+        QCOMPARE(other.still.devicePixelRatio(), 1.0);
+        QCOMPARE(pointers.still.size(), QSize(3024, 1964));
+        QCOMPARE(pointers.still.devicePixelRatio(), 2.0);
+        QVERIFY(other.state->presented && pointers.state->presented);
+
+        if (mode == QLatin1String("escape")) {
+            other.callbacks.onEscape();
+        } else if (mode == QLatin1String("window")) {
+            QCOMPARE(other.windows.size(), 1);
+            other.callbacks.onWindow(7);
+        } else {
+            other.callbacks.onArea(QRectF(300, 200, 100, 50));
+        }
+        QVERIFY(other.state->withdrawn && pointers.state->withdrawn);
+        QVERIFY(!coordinator()->isSelecting());
+        if (mode == QLatin1String("escape")) {
+            QTest::qWait(0);
+            QVERIFY(m_editors.opened.isEmpty());
+            QCOMPARE(results.size(), 1);
+            QCOMPARE(results.first().status, CaptureResult::Status::cancelled);
+            return;
+        }
+        QTRY_COMPARE(m_editors.opened.size(), 1);
+        // Whoever asked hears once, of the snap.
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results.first().status, CaptureResult::Status::captured);
+        const Snap &snap = m_editors.opened.first().snap;
+        QCOMPARE(results.first().snap.id, snap.id);
+        QCOMPARE(snap.image.size(), QSize(100, 50));
+        QCOMPARE(snap.image.pixel(0, 0), second.pixel(300, 200));
+        QCOMPARE(snap.image.pixel(99, 49), second.pixel(399, 249));
+        QCOMPARE(m_capture.screensRequests.size(), 1);
+        QVERIFY(m_capture.displayRequests.isEmpty());
+    }
+
+    // A refused capture of every screen shows no overlay and says so.
+    void everyScreenRefusedShowsNothing()
+    {
+        m_capture.seeThrough = false;
+        m_capture.together = true;
+        m_capture.nextOutcome = CaptureOutcome::refusal(QStringLiteral("no"));
+        QSignalSpy denied(coordinator(), &CaptureManager::screenPermissionKnown);
+        QList<CaptureResult> results;
+        CaptureRequest request;
+        request.done = [&results](const CaptureResult &result) { results.append(result); };
+        coordinator()->captureArea(request);
+        QTRY_VERIFY(!coordinator()->isSelecting());
+        QVERIFY(m_overlays.created.isEmpty());
+        QCOMPARE(denied.last().first().toBool(), true);
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results.first().status, CaptureResult::Status::failed);
+    }
+
     // The still image is only the backdrop for picking: the window itself is
     // captured on its own afterwards, so what covered it stays out.
     void withoutSeeThroughAPickedWindowIsCapturedOnItsOwn()

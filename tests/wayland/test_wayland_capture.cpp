@@ -1,3 +1,4 @@
+#include "capture/widgets/selection_overlay_view.h"
 #include "e2e/app_session.h"
 
 #include <QImage>
@@ -6,6 +7,7 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -132,6 +134,81 @@ private:
     {
         const auto overlay = viewNamed(QStringLiteral("Velkin Snap selection"));
         return overlay && overlay->value(QLatin1String("visible")).toBool();
+    }
+
+    static int overlaysShown()
+    {
+        int shown = 0;
+        for (const QJsonObject &view : views()) {
+            if (view.value(QLatin1String("name")).toString() == QLatin1String("Velkin Snap selection")
+                && view.value(QLatin1String("visible")).toBool())
+                ++shown;
+        }
+        return shown;
+    }
+
+    // sway's id of the overlay that covers `output`; -1 when there is none.
+    static qint64 overlayOn(const QRect &output)
+    {
+        for (const QJsonObject &view : views()) {
+            if (view.value(QLatin1String("name")).toString() == QLatin1String("Velkin Snap selection")
+                && rectOf(view) == output)
+                return view.value(QLatin1String("id")).toInteger(-1);
+        }
+        return -1;
+    }
+
+    // sway's id of the view with the keyboard.
+    static qint64 focusedView()
+    {
+        const QJsonArray seats = QJsonDocument::fromJson(swaymsg({"-t", "get_seats"})).array();
+        return seats.isEmpty() ? -1 : seats.first().toObject().value(QLatin1String("focus")).toInteger(-1);
+    }
+
+    static constexpr const char *firstOutput = "HEADLESS-1";
+    static constexpr const char *secondOutput = "HEADLESS-2";
+
+    // The second output, 800x600 right of the first; made when missing.
+    // Empty when sway does not show it. sway cannot switch a headless output
+    // off here (the commit fails and the output stays on): once made it
+    // stays, so the tests that use it run last.
+    static QRect ensureSecondOutput()
+    {
+        const auto find = [] {
+            for (const QJsonValue value : QJsonDocument::fromJson(swaymsg({"-t", "get_outputs"})).array()) {
+                const QJsonObject output = value.toObject();
+                if (output.value(QLatin1String("name")).toString() == QLatin1String(secondOutput)
+                    && output.value(QLatin1String("active")).toBool())
+                    return rectOf(output);
+            }
+            return QRect();
+        };
+        if (const QRect shown = find(); !shown.isEmpty())
+            return shown;
+        swaymsg({"create_output"});
+        swaymsg({"output", secondOutput, "resolution", "800x600", "position", "1280", "0"});
+        const QRect wanted(1280, 0, 800, 600);
+        return QTest::qWaitFor([&] { return find() == wanted; }, 5000) ? wanted : QRect();
+    }
+
+    // Whether `output` shows `colour` at `point` (output pixels) now, as
+    // grim reads it.
+    static bool outputShows(const char *output, const QPoint &point, const QColor &colour)
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("output.png"));
+        if (QProcess::execute(QStringLiteral("grim"), {"-o", QString::fromLatin1(output), file}) != 0)
+            return false;
+        const QColor shown = QImage(file).pixelColor(point);
+        return std::abs(shown.red() - colour.red()) <= 2 && std::abs(shown.green() - colour.green()) <= 2
+            && std::abs(shown.blue() - colour.blue()) <= 2;
+    }
+
+    // `colour` under the selection's dimming.
+    static QColor dimmed(const QColor &colour)
+    {
+        const double keep = 1.0 - velkin::SelectionOverlayView::dimmingOpacity;
+        return QColor(qRound(colour.red() * keep), qRound(colour.green() * keep), qRound(colour.blue() * keep));
     }
 
     // A floating pattern window at `rect` (layout points), painted at its size.
@@ -442,27 +519,108 @@ private Q_SLOTS:
     }
 
     // Two outputs: the portal's one image holds both, the snap is the output
-    // that has sway's focus (where the pointer last was). Last, as it leaves
-    // the second output switched off, not gone.
+    // that has sway's focus (where the pointer last was).
     void fullScreenIsTheFocusedOutput()
     {
-        swaymsg({"create_output"});
-        swaymsg({"output", "HEADLESS-2", "resolution", "800x600", "position", "1280", "0"});
-        swaymsg({"focus", "output", "HEADLESS-2"});
-        const QRect rect(1380, 100, 400, 300);
+        const QRect second = ensureSecondOutput();
+        QVERIFY(!second.isEmpty());
+        swaymsg({"focus", "output", secondOutput});
+        const QRect rect = QRect(100, 100, 400, 300).translated(second.topLeft());
         const auto pattern = patternWindow(QStringLiteral("second"), rect);
         QVERIFY(pattern);
         AppSession session(true);
         QVERIFY(session.start());
-        swaymsg({"focus", "output", "HEADLESS-2"});
+        swaymsg({"focus", "output", secondOutput});
         QCOMPARE(session.run({"capture", "screen"}), 0);
         QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), 1, 20000);
         const QImage image = snapImage(session, 0);
-        swaymsg({"output", "HEADLESS-2", "disable"});
-        QCOMPARE(image.size(), QSize(800, 600));
-        const QPoint centre = rect.center() - QPoint(1280, 0);
+        QCOMPARE(image.size(), second.size());
+        const QPoint centre = rect.center() - second.topLeft();
         QCOMPARE(image.pixelColor(centre + QPoint(-100, -75)).rgb(), QColor(255, 0, 0).rgb());
         QCOMPARE(image.pixelColor(centre + QPoint(100, 75)).rgb(), QColor(0, 0, 255).rgb());
+    }
+
+    // Two outputs, the pointer's (sway's focused) one on the left: each shows
+    // its own part of the one portal image, dimmed; what is chosen on the
+    // other one is cut from its part, and Esc there ends the selection on both.
+    void selectionOnTheOtherOutput_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("area drag") << QStringLiteral("area");
+        QTest::newRow("window click") << QStringLiteral("window");
+        QTest::newRow("escape") << QStringLiteral("escape");
+    }
+
+    void selectionOnTheOtherOutput()
+    {
+        QFETCH(QString, mode);
+        const QRect second = ensureSecondOutput();
+        QVERIFY(!second.isEmpty());
+        // This pointer device spans the layout of both outputs.
+        VirtualPointer pointer((QRect(QPoint(0, 0), m_output) | second).size());
+        QVERIFY(pointer.ready());
+        const QRect left(200, 150, 400, 300);
+        const QRect right = QRect(100, 100, 400, 300).translated(second.topLeft());
+        const auto leftPattern = patternWindow(QStringLiteral("left"), left);
+        QVERIFY(leftPattern);
+        const auto rightPattern = patternWindow(QStringLiteral("right"), right);
+        QVERIFY(rightPattern);
+        AppSession session(true);
+        QVERIFY(session.start());
+        QVERIFY(pointer.move(QPoint(m_output.width() / 2, m_output.height() / 2)));
+        swaymsg({"focus", "output", firstOutput});
+        // No editor: afterwards the outputs show the desktop again.
+        const auto command
+            = session.begin({"capture", mode == QLatin1String("window") ? "window" : "area", "--no-editor"});
+
+        // In the red quadrant of each pattern, in output pixels.
+        const QPoint leftRed = left.topLeft() + QPoint(50, 50);
+        const QPoint rightRed = right.topLeft() - second.topLeft() + QPoint(50, 50);
+        const QColor red(255, 0, 0);
+        // Until sway shows an overlay, input over it does not reach it: the
+        // pointer acts once both outputs show their still.
+        QTRY_VERIFY_WITH_TIMEOUT(outputShows(firstOutput, leftRed, dimmed(red)), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(outputShows(secondOutput, rightRed, dimmed(red)), 20000);
+        QCOMPARE(overlaysShown(), 2);
+
+        if (mode == QLatin1String("escape")) {
+            // The keyboard on the other output's overlay.
+            const qint64 otherOverlay = overlayOn(second);
+            QVERIFY(otherOverlay >= 0);
+            swaymsg({"focus", "output", secondOutput});
+            QTRY_COMPARE_WITH_TIMEOUT(focusedView(), otherOverlay, 10000);
+            QCOMPARE(QProcess::execute(QStringLiteral("wtype"), {"-k", "Escape"}), 0);
+            QCOMPARE(AppSession::finish(*command), 1);
+        } else if (mode == QLatin1String("window")) {
+            QVERIFY(pointer.click(right.topLeft() + QPoint(60, 60)));
+            QCOMPARE(AppSession::finish(*command), 0);
+        } else {
+            // From the red quadrant into the blue one.
+            QVERIFY(pointer.drag(right.topLeft() + QPoint(50, 50), right.topLeft() + QPoint(350, 250)));
+            QCOMPARE(AppSession::finish(*command), 0);
+        }
+        // Every overlay closes, whichever output ended the selection.
+        QTRY_COMPARE_WITH_TIMEOUT(overlaysShown(), 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(outputShows(firstOutput, leftRed, red), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(outputShows(secondOutput, rightRed, red), 10000);
+
+        if (mode == QLatin1String("escape")) {
+            QVERIFY(session.index().isEmpty());
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), 1, 20000);
+        const QImage image = snapImage(session, 0);
+        if (mode == QLatin1String("window")) {
+            QCOMPARE(kindOf(session, 0), QStringLiteral("window"));
+            QCOMPARE(image.size(), right.size());
+            QCOMPARE(image.pixelColor(10, 10).rgb(), red.rgb());
+            QCOMPARE(image.pixelColor(389, 289).rgb(), QColor(0, 0, 255).rgb());
+        } else {
+            QCOMPARE(kindOf(session, 0), QStringLiteral("area"));
+            QCOMPARE(image.size(), QSize(300, 200));
+            QCOMPARE(image.pixelColor(0, 0).rgb(), red.rgb());
+            QCOMPARE(image.pixelColor(299, 199).rgb(), QColor(0, 0, 255).rgb());
+        }
     }
 };
 

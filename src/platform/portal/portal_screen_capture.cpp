@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <optional>
 
 namespace velkin {
 
@@ -54,53 +55,92 @@ QImage PortalScreenCapture::cut(
     return piece;
 }
 
+namespace {
+
+// A refusal or failure as the outcome; nullopt when the portal took one.
+std::optional<CaptureOutcome> unsuccessful(const PortalScreenshotResult &result)
+{
+    switch (result.status) {
+    case PortalScreenshotResult::Status::refused:
+        return CaptureOutcome::refusal(result.error);
+    case PortalScreenshotResult::Status::failed:
+        return CaptureOutcome::failure(result.error);
+    case PortalScreenshotResult::Status::captured:
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 void PortalScreenCapture::captureDisplay(
     const ScreenInfo &screen, const QRectF &region, const QSize &pixelSize, CaptureCallback done)
+{
+    takeScreenshot([screen, region, pixelSize, done = std::move(done)](const PortalScreenshotResult &result) {
+        if (auto outcome = unsuccessful(result)) {
+            done(std::move(*outcome));
+            return;
+        }
+        QImage piece = cut(result.image, desktopGeometry(), screen, region, pixelSize);
+        if (piece.isNull()) {
+            done(CaptureOutcome::failure(
+                QStringLiteral("the desktop portal's image does not hold screen ") + screen.name));
+            return;
+        }
+        done(CaptureOutcome::success(std::move(piece)));
+    });
+}
+
+void PortalScreenCapture::captureScreens(const QList<ScreenInfo> &screens, ScreensCaptureCallback done)
+{
+    takeScreenshot([screens, done = std::move(done)](const PortalScreenshotResult &result) {
+        if (auto outcome = unsuccessful(result)) {
+            done(std::move(*outcome), {});
+            return;
+        }
+        QList<QImage> pieces;
+        for (const ScreenInfo &screen : screens) {
+            const QSizeF points(screen.geometry.size());
+            const QSize pixelSize(static_cast<int>(std::trunc(points.width() * screen.devicePixelRatio)),
+                static_cast<int>(std::trunc(points.height() * screen.devicePixelRatio)));
+            QImage piece = cut(result.image, desktopGeometry(), screen, QRectF(QPointF(0, 0), points), pixelSize);
+            if (piece.isNull()) {
+                done(CaptureOutcome::failure(
+                         QStringLiteral("the desktop portal's image does not hold screen ") + screen.name),
+                    {});
+                return;
+            }
+            pieces.append(std::move(piece));
+        }
+        done(CaptureOutcome::success(QImage()), std::move(pieces));
+    });
+}
+
+void PortalScreenCapture::takeScreenshot(std::function<void(const PortalScreenshotResult &)> use)
 {
     const int hidden = m_ownWindows ? m_ownWindows->hideVisible() : 0;
     if (hidden == 0) {
         if (m_ownWindows)
             m_ownWindows->restoreHidden();
-        QTimer::singleShot(0, this, [this, screen, region, pixelSize, done = std::move(done)]() mutable {
-            requestScreenshot(screen, region, pixelSize, false, std::move(done));
-        });
+        QTimer::singleShot(
+            0, this, [this, use = std::move(use)]() mutable { requestScreenshot(false, std::move(use)); });
         return;
     }
-    QTimer::singleShot(
-        hiddenWindowSettleDelay, this, [this, screen, region, pixelSize, done = std::move(done)]() mutable {
-            requestScreenshot(screen, region, pixelSize, true, std::move(done));
-        });
+    QTimer::singleShot(hiddenWindowSettleDelay, this,
+        [this, use = std::move(use)]() mutable { requestScreenshot(true, std::move(use)); });
 }
 
-void PortalScreenCapture::requestScreenshot(
-    const ScreenInfo &screen, const QRectF &region, const QSize &pixelSize, bool restore, CaptureCallback done)
+void PortalScreenCapture::requestScreenshot(bool restore, std::function<void(const PortalScreenshotResult &)> use)
 {
     // Owned by this object until it has answered.
     auto *request = new PortalScreenshot(m_bus, this);
     connect(request, &PortalScreenshot::finished, this,
-        [this, request, screen, region, pixelSize, restore, done = std::move(done)](
-            const PortalScreenshotResult &result) {
+        [this, request, restore, use = std::move(use)](const PortalScreenshotResult &result) {
             request->deleteLater();
             if (restore && m_ownWindows)
                 m_ownWindows->restoreHidden();
             m_refused = result.status == PortalScreenshotResult::Status::refused;
-            switch (result.status) {
-            case PortalScreenshotResult::Status::refused:
-                done(CaptureOutcome::refusal(result.error));
-                return;
-            case PortalScreenshotResult::Status::failed:
-                done(CaptureOutcome::failure(result.error));
-                return;
-            case PortalScreenshotResult::Status::captured:
-                break;
-            }
-            QImage piece = cut(result.image, desktopGeometry(), screen, region, pixelSize);
-            if (piece.isNull()) {
-                done(CaptureOutcome::failure(
-                    QStringLiteral("the desktop portal's image does not hold screen ") + screen.name));
-                return;
-            }
-            done(CaptureOutcome::success(std::move(piece)));
+            use(result);
         });
     request->start();
 }

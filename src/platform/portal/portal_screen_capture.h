@@ -6,11 +6,13 @@
 #include <QObject>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace velkin {
 
 class OwnWindows;
+struct PortalScreenshotResult;
 
 // Screen capture through the desktop portal: one portal screenshot of every
 // output per capture, cut to what was asked for. Selections are made on a
@@ -36,6 +38,8 @@ public:
     void captureDisplay(
         const ScreenInfo &screen, const QRectF &region, const QSize &pixelSize, CaptureCallback done) override;
     void captureWindow(quint32 windowId, CaptureCallback done) override;
+    bool capturesScreensTogether() const override { return true; }
+    void captureScreens(const QList<ScreenInfo> &screens, ScreensCaptureCallback done) override;
 
     // `region` (points, relative to `screen`) of an image of the whole desktop
     // (`desktop`, in points, laid out like the screens), at `pixelSize`.
@@ -44,8 +48,10 @@ public:
         const QSize &pixelSize);
 
 private:
-    void requestScreenshot(
-        const ScreenInfo &screen, const QRectF &region, const QSize &pixelSize, bool restore, CaptureCallback done);
+    // Hides this program's windows, asks the portal once and hands the
+    // result to `use`, the windows shown again.
+    void takeScreenshot(std::function<void(const PortalScreenshotResult &)> use);
+    void requestScreenshot(bool restore, std::function<void(const PortalScreenshotResult &)> use);
 
     QDBusConnection m_bus;
     OwnWindows *m_ownWindows = nullptr;
