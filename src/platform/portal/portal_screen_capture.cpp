@@ -98,12 +98,13 @@ void PortalScreenCapture::captureScreens(const QList<ScreenInfo> &screens, Scree
             done(std::move(*outcome), {});
             return;
         }
+        const QRect desktop = desktopGeometry();
         QList<QImage> pieces;
         for (const ScreenInfo &screen : screens) {
             const QSizeF points(screen.geometry.size());
             const QSize pixelSize(static_cast<int>(std::trunc(points.width() * screen.devicePixelRatio)),
                 static_cast<int>(std::trunc(points.height() * screen.devicePixelRatio)));
-            QImage piece = cut(result.image, desktopGeometry(), screen, QRectF(QPointF(0, 0), points), pixelSize);
+            QImage piece = cut(result.image, desktop, screen, QRectF(QPointF(0, 0), points), pixelSize);
             if (piece.isNull()) {
                 done(CaptureOutcome::failure(
                          QStringLiteral("the desktop portal's image does not hold screen ") + screen.name),
