@@ -19,6 +19,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace velkin {
 
 namespace {
@@ -261,7 +263,8 @@ void MainView::applyDesktopSettings()
     if (m_shortcuts->bindsInDesktopSettings() != desktop.bindShortcuts) {
         ShortcutsSection *old = m_shortcuts;
         m_shortcuts = makeShortcutsSection();
-        old->parentWidget()->layout()->replaceWidget(old, m_shortcuts);
+        // The layout hands back the item that held the old section.
+        const std::unique_ptr<QLayoutItem> oldItem(old->parentWidget()->layout()->replaceWidget(old, m_shortcuts));
         m_shortcuts->setExpanded(old->isExpanded());
         // Widgets made after the panel was shown start hidden.
         m_shortcuts->show();
