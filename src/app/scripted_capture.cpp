@@ -58,13 +58,14 @@ void ScriptedCapture::run(const Command &command, Reply reply, const WhenCallerG
         return;
     }
     const auto progress = std::make_shared<Progress>();
+    progress->selects = command.kind != Command::Kind::captureScreen;
     if (whenGone) {
         const QPointer<ScriptedCapture> self(this);
         whenGone([self, progress] {
             progress->callerGone = true;
-            // Started and not ended: the selection on screen is this one's
-            // (a newer request would have ended it).
-            if (self && self->m_appState && progress->started && !progress->ended) {
+            // A selection started and not ended is this one's (a newer request
+            // would have ended it); a full-screen capture has none to give up.
+            if (self && self->m_appState && progress->selects && progress->started && !progress->ended) {
                 if (CaptureManager *capture = self->m_appState->capture())
                     capture->cancelSelection();
             }

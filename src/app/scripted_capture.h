@@ -52,6 +52,7 @@ private:
     // How far one command has come; shared with its callbacks.
     struct Progress
     {
+        bool selects = false; // an area or a window: it shows a selection
         bool started = false;
         bool ended = false;
         bool callerGone = false;

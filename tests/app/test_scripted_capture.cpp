@@ -272,6 +272,28 @@ private Q_SLOTS:
         QVERIFY(m_state->store()->snaps().isEmpty());
     }
 
+    // A full-screen capture shows no selection: its caller going while its
+    // image is on the way ends nothing the user started meanwhile.
+    void callerOfAFullScreenCaptureLeavesOtherSelectionsAlone()
+    {
+        Command command {Command::Kind::captureScreen, {}, {}, {}};
+        command.capture.openEditor = false;
+        QStringList answers;
+        std::function<void()> callerGone;
+        m_scripted->run(
+            command, [&answers](const QString &line) { answers.append(line); },
+            [&callerGone](std::function<void()> callback) { callerGone = std::move(callback); });
+        QCOMPARE(m_capture.displayRequests.size(), 1); // asked for, not answered yet
+        QVERIFY(answers.isEmpty());
+        m_state->capture()->captureArea(); // by the hot key
+        QVERIFY(m_state->capture()->isSelecting());
+        callerGone();
+        QVERIFY(m_state->capture()->isSelecting());
+        QTRY_COMPARE(m_overlays.created.size(), 1);
+        QVERIFY(!m_overlays.created.first().state->withdrawn);
+        QTRY_COMPARE(answers, QStringList {"ok"});
+    }
+
     void delayComesBeforeTheCapture()
     {
         Command command {Command::Kind::captureScreen, {}, {}, {}};
