@@ -109,6 +109,7 @@ PopoverView *AppDelegate::panel()
         }
         m_panel = std::make_unique<PopoverView>(m_appState.get(), std::move(actions), m_trayIcon != nullptr);
         m_panel->setPlacement(m_windowPlacement);
+        m_panel->setTaskbarHint(m_taskbarHint);
         m_panel->setKeepOpenWhile([self] {
             // A selection started from the panel has the focus now.
             return self && self->m_appState->capture() && self->m_appState->capture()->isSelecting();

@@ -21,6 +21,7 @@ namespace velkin {
 class PopoverView;
 class UpdateDialog;
 class ImageClipboard;
+class TaskbarHint;
 class WindowPlacement;
 
 // Creates the application state at construction and, once the event loop
@@ -44,6 +45,8 @@ public:
     // Where the compositor places windows (not owned; null: the toolkit
     // does); set before start().
     void setWindowPlacement(WindowPlacement *placement) { m_windowPlacement = placement; }
+    // How the panel stays out of the task bar (not owned; null: it cannot).
+    void setTaskbarHint(TaskbarHint *taskbar) { m_taskbarHint = taskbar; }
     // The clipboard of command-line captures, where the toolkit's needs a
     // focused window; not owned. Null: the toolkit's.
     void setImageClipboard(ImageClipboard *clipboard);
@@ -92,6 +95,7 @@ private:
     QSystemTrayIcon *m_trayIcon = nullptr;
     std::optional<QColor> m_trayBackground; // unknown until looked at
     WindowPlacement *m_windowPlacement = nullptr;
+    TaskbarHint *m_taskbarHint = nullptr;
     QStringList m_permissionSettingsCommand;
     // Top-level windows have no parent to own them; they go before the state they show.
     std::function<void(const Snap &)> m_openEditor;

@@ -7,6 +7,7 @@
 #include "app/graphical_session.h"
 #include "app/instance_channel.h"
 #include "app/scripted_capture.h"
+#include "app/widgets/color_scheme_palette.h"
 #include "capture/capture_manager.h"
 #include "capture/widgets/overlay_window.h"
 #include "capture/widgets/own_window_hider.h"
@@ -15,6 +16,7 @@
 #include "editor/main_thread_scheduler.h"
 #include "editor/widgets/editor_window.h"
 #include "platform/platform_services.h"
+#include "platform/portal/portal_color_scheme.h"
 #include "platform/portal/portal_platform_services.h"
 #include "platform/screen_source.h"
 #include "recognition/ocr_command.h"
@@ -30,6 +32,7 @@
 #include "support/syslog_sink.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -283,6 +286,12 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
         logLine(QStringLiteral("VelkinSnap: text recognition unavailable: missing ") + recognitionWorker().program);
         recognizer = std::make_unique<NoTextRecognizer>();
     }
+    // Light or dark as the desktop's appearance setting says, followed live.
+    ColorSchemePalette schemePalette;
+    PortalColorScheme desktopScheme(QDBusConnection::sessionBus());
+    QObject::connect(&desktopScheme, &PortalColorScheme::schemeChanged, &app,
+        [&schemePalette](ColorScheme scheme) { schemePalette.apply(scheme); });
+
     QtScreenSource qtScreens;
     OwnWindowHider ownWindows;
     OverlayWindowFactory overlays;
@@ -332,6 +341,7 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
     delegate.setHotkeyBackend(std::move(platform.hotkeys));
     delegate.setPermissionSettingsCommand(platform.captureSettingsCommand);
     delegate.setWindowPlacement(platform.placement.get());
+    delegate.setTaskbarHint(platform.taskbar.get());
     delegate.setImageClipboard(platform.clipboard.get());
 
     InstanceServer server([&delegate](const QString &message, const InstanceServer::Reply &reply,

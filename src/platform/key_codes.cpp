@@ -110,6 +110,48 @@ std::optional<quint32> keyCodeForEvent(const QKeyEvent &event)
     return keyCodeForKeysym(keysymForEvent(event));
 }
 
+int qtKeyForKeyCode(quint32 keyCode)
+{
+    const std::optional<quint32> keysym = keysymForKeyCode(keyCode);
+    if (!keysym)
+        return 0;
+    // Qt's codes for printable ASCII keys are the characters, letters upper-case.
+    if (*keysym >= 0x20 && *keysym <= 0x7e)
+        return QChar::toUpper(char32_t(*keysym));
+    if (*keysym >= Keysym::f1 && *keysym < Keysym::f1 + 12)
+        return Qt::Key_F1 + int(*keysym - Keysym::f1);
+    switch (*keysym) {
+    case Keysym::backSpace:
+        return Qt::Key_Backspace;
+    case Keysym::tab:
+        return Qt::Key_Tab;
+    case Keysym::returnKey:
+        return Qt::Key_Return;
+    case Keysym::escape:
+        return Qt::Key_Escape;
+    case Keysym::home:
+        return Qt::Key_Home;
+    case Keysym::left:
+        return Qt::Key_Left;
+    case Keysym::up:
+        return Qt::Key_Up;
+    case Keysym::right:
+        return Qt::Key_Right;
+    case Keysym::down:
+        return Qt::Key_Down;
+    case Keysym::pageUp:
+        return Qt::Key_PageUp;
+    case Keysym::pageDown:
+        return Qt::Key_PageDown;
+    case Keysym::end:
+        return Qt::Key_End;
+    case Keysym::deleteKey:
+        return Qt::Key_Delete;
+    default:
+        return 0;
+    }
+}
+
 QString textForKeysym(quint32 keysym)
 {
     if ((keysym >= 0x20 && keysym <= 0x7e) || (keysym >= 0xa0 && keysym <= 0xff))

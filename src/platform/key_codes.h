@@ -29,6 +29,10 @@ quint32 keysymForEvent(const QKeyEvent &event);
 // The virtual key code of a key event; none for keys outside the table.
 std::optional<quint32> keyCodeForEvent(const QKeyEvent &event);
 
+// Qt's key for a virtual key code (Qt::Key_4, Qt::Key_F5, Qt::Key_Left...);
+// 0 for keys outside the table.
+int qtKeyForKeyCode(quint32 keyCode);
+
 // The character a keysym stands for; empty for keysyms without one (function
 // and control keys).
 QString textForKeysym(quint32 keysym);

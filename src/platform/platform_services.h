@@ -4,6 +4,7 @@
 #include "platform/image_clipboard.h"
 #include "platform/screen_capture.h"
 #include "platform/screen_source.h"
+#include "platform/taskbar_hint.h"
 #include "platform/window_activation.h"
 #include "platform/window_placement.h"
 #include "platform/window_property_source.h"
@@ -22,7 +23,8 @@ class OwnWindows;
 // Every operating-system service the app runs on, built together by one
 // factory for the session's platform. Members never are null, except hotkeys
 // (none: no global hot keys), screens (none: Qt's screens and pointer),
-// placement (none: windows go where the toolkit moves them) and clipboard.
+// placement (none: windows go where the toolkit moves them), clipboard and
+// taskbar (none: no way to keep a window out of the task bar).
 struct PlatformServices
 {
     // Which bundle this is, for the log: "x11", "portal" or "none".
@@ -46,6 +48,7 @@ struct PlatformServices
     std::unique_ptr<WindowPlacement> placement;
     // None: the toolkit's clipboard works without a focused window.
     std::unique_ptr<ImageClipboard> clipboard;
+    std::unique_ptr<TaskbarHint> taskbar;
 
     // Capture that always fails with `reason`, no window list, no hot keys.
     static PlatformServices unavailable(const QString &reason);

@@ -93,7 +93,7 @@ void ShortcutRecorder::handleKeyDown(const KeyPress &key)
     }
     const quint32 mask = carbonModifiers(key.modifiers);
     if (!(mask & (CarbonModifier::command | CarbonModifier::option | CarbonModifier::control))) {
-        m_errorText = QStringLiteral("Include ⌘, ⌥ or ⌃ in the shortcut.");
+        m_errorText = QStringLiteral("Include Super, Alt or Ctrl in the shortcut.");
         Q_EMIT changed();
         return;
     }
@@ -102,8 +102,23 @@ void ShortcutRecorder::handleKeyDown(const KeyPress &key)
         Q_EMIT changed();
         return;
     }
+    // The message was about an earlier try; it would sit beside the new key.
+    m_errorText.reset();
     m_shortcuts->setShortcut(m_action, Shortcut {key.keyCode, mask, key.keyLabel});
     stopRecording();
+}
+
+void ShortcutRecorder::dismiss()
+{
+    m_monitor.reset();
+    if (m_recording) {
+        m_recording = false;
+        suspendHotkeys(false);
+    } else if (!m_errorText) {
+        return;
+    }
+    m_errorText.reset();
+    Q_EMIT changed();
 }
 
 quint32 ShortcutRecorder::carbonModifiers(Qt::KeyboardModifiers modifiers)

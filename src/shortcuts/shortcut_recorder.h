@@ -68,9 +68,11 @@ public:
     void toggle();
     void startRecording();
     void stopRecording();
+    // The row left the screen: no recording and no message any more.
+    void dismiss();
     void handleKeyDown(const KeyPress &key);
 
-    // The mask of the modifiers that count: ⌘ (Meta), ⌥ (Alt), ⌃ and ⇧.
+    // The mask of the modifiers that count: Super (Meta), Alt, Ctrl and Shift.
     static quint32 carbonModifiers(Qt::KeyboardModifiers modifiers);
     // "Full screen", "Area", "Window".
     static QString actionTitle(Action action);

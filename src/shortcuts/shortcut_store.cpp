@@ -3,12 +3,16 @@
 #include "platform/key_codes.h"
 #include "shortcuts/shortcut_table_format.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QSettings>
 
 namespace velkin {
 
 namespace {
+
+const QString superKeyName = QStringLiteral("Super");
 
 constexpr quint32 optionShift = CarbonModifier::option | CarbonModifier::shift;
 
@@ -91,21 +95,34 @@ std::optional<ShortcutStore::Action> ShortcutStore::conflictingAction(
 
 QString ShortcutStore::displayLabel(const Shortcut &shortcut)
 {
-    return modifierSymbols(shortcut.carbonModifiers) + shortcut.keyLabel;
+    const Qt::KeyboardModifiers modifiers = qtModifiers(shortcut.carbonModifiers);
+    const int key = qtKeyForKeyCode(shortcut.keyCode);
+    // A key Qt cannot name: the modifiers as Qt names them (with a key it
+    // can), then the stored label.
+    const int namedKey = key ? key : int(Qt::Key_A);
+    QString text = QKeySequence(QKeyCombination(modifiers, Qt::Key(namedKey))).toString(QKeySequence::NativeText);
+    if (!key)
+        text = text.left(text.size() - QKeySequence(namedKey).toString(QKeySequence::NativeText).size())
+            + shortcut.keyLabel;
+    // Linux desktops call the logo key Super; Qt says Meta.
+    const QString meta = QCoreApplication::translate("QShortcut", "Meta") + QLatin1Char('+');
+    if (modifiers & Qt::MetaModifier && text.startsWith(meta))
+        text.replace(0, meta.size() - 1, superKeyName);
+    return text;
 }
 
-QString ShortcutStore::modifierSymbols(quint32 carbonModifiers)
+Qt::KeyboardModifiers ShortcutStore::qtModifiers(quint32 carbonModifiers)
 {
-    QString symbols;
-    if (carbonModifiers & CarbonModifier::control)
-        symbols += QChar(0x2303);
-    if (carbonModifiers & CarbonModifier::option)
-        symbols += QChar(0x2325);
-    if (carbonModifiers & CarbonModifier::shift)
-        symbols += QChar(0x21E7);
+    Qt::KeyboardModifiers modifiers;
     if (carbonModifiers & CarbonModifier::command)
-        symbols += QChar(0x2318);
-    return symbols;
+        modifiers |= Qt::MetaModifier;
+    if (carbonModifiers & CarbonModifier::control)
+        modifiers |= Qt::ControlModifier;
+    if (carbonModifiers & CarbonModifier::option)
+        modifiers |= Qt::AltModifier;
+    if (carbonModifiers & CarbonModifier::shift)
+        modifiers |= Qt::ShiftModifier;
+    return modifiers;
 }
 
 const QHash<quint32, QString> &ShortcutStore::specialKeyLabels()

@@ -49,10 +49,12 @@ public:
     // fire meanwhile; false when that ends. Emits suspendRequested.
     void suspendHotkeys(bool suspend) { Q_EMIT suspendRequested(suspend); }
 
-    // The modifier symbols then the key label, e.g. "⌥⇧4".
+    // The combination as the desktop writes it (Qt's native key text), e.g.
+    // "Alt+Shift+4" or "Super+Ctrl+F5"; the key's stored label stands in for a
+    // key Qt has no name for.
     static QString displayLabel(const Shortcut &shortcut);
-    // The symbols of the bits set, always in the order ⌃⌥⇧⌘.
-    static QString modifierSymbols(quint32 carbonModifiers);
+    // The modifiers of the bits set, as the desktop writes them.
+    static Qt::KeyboardModifiers qtModifiers(quint32 carbonModifiers);
     // Fixed labels of keys whose characters would not do (space, arrows, F-keys...).
     static const QHash<quint32, QString> &specialKeyLabels();
     // The label of a pressed key: its fixed label, else its unshifted

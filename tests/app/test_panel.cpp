@@ -122,17 +122,17 @@ private Q_SLOTS:
         QTest::newRow("area") << 0 << "Area"
                               << "rectangle.dashed"
                               << "Capture area"
-                              << "⌥⇧4"
+                              << "Alt+Shift+4"
                               << "area";
         QTest::newRow("window") << 1 << "Window"
                                 << "macwindow"
                                 << "Capture window"
-                                << "⌥⇧5"
+                                << "Alt+Shift+5"
                                 << "window";
         QTest::newRow("screen") << 2 << "Screen"
                                 << "display"
                                 << "Capture screen"
-                                << "⌥⇧3"
+                                << "Alt+Shift+3"
                                 << "fullScreen";
     }
 
@@ -160,19 +160,21 @@ private Q_SLOTS:
     void shortcutLabelsFollowTheStore()
     {
         Fixture panel;
-        QCOMPARE(panel.view->emptyState()->text(), QStringLiteral("No snaps yet — press ⌥⇧4 to capture an area."));
+        QCOMPARE(
+            panel.view->emptyState()->text(), QStringLiteral("No snaps yet — press Alt+Shift+4 to capture an area."));
         ShortcutStore *shortcuts = panel.state->shortcuts();
         shortcuts->setShortcut(ShortcutStore::Action::area, Shortcut {96, 0x1100, QStringLiteral("F5")});
-        QCOMPARE(panel.shortcutLabels(), (QStringList {"⌃⌘F5", "⌥⇧5", "⌥⇧3"}));
-        QCOMPARE(panel.view->emptyState()->text(), QStringLiteral("No snaps yet — press ⌃⌘F5 to capture an area."));
+        QCOMPARE(panel.shortcutLabels(), (QStringList {"Super+Ctrl+F5", "Alt+Shift+5", "Alt+Shift+3"}));
+        QCOMPARE(
+            panel.view->emptyState()->text(), QStringLiteral("No snaps yet — press Super+Ctrl+F5 to capture an area."));
         const QList<ShortcutRecorderRow *> rows = panel.view->shortcutsSection()->rows();
-        QCOMPARE(rows.first()->button()->text(), QStringLiteral("⌃⌘F5"));
+        QCOMPARE(rows.first()->button()->text(), QStringLiteral("Super+Ctrl+F5"));
 
         // Reset through the section's button.
         panel.view->shortcutsSection()->setExpanded(true);
         QTest::mouseClick(panel.view->shortcutsSection()->resetButton(), Qt::LeftButton);
-        QCOMPARE(panel.shortcutLabels(), (QStringList {"⌥⇧4", "⌥⇧5", "⌥⇧3"}));
-        QCOMPARE(rows.first()->button()->text(), QStringLiteral("⌥⇧4"));
+        QCOMPARE(panel.shortcutLabels(), (QStringList {"Alt+Shift+4", "Alt+Shift+5", "Alt+Shift+3"}));
+        QCOMPARE(rows.first()->button()->text(), QStringLiteral("Alt+Shift+4"));
     }
 
     void emptyStateWrapsAtThePanelWidth()
@@ -211,13 +213,14 @@ private Q_SLOTS:
             // The eleventh capture pushed the first one out.
             QCOMPARE(thumbnails[i]->snap().id, added[i].id);
             QVERIFY(thumbnails[i]->isVisible());
-            QCOMPARE(thumbnails[i]->size(), QSize(56, 40));
+            QCOMPARE(thumbnails[i]->size(), QSize(52, 37));
             const QRect place = panel.placeOf(thumbnails[i]);
-            QCOMPARE(place.topLeft(), first.topLeft() + QPoint((i % 5) * 64, (i / 5) * 48));
+            QCOMPARE(place.topLeft(), first.topLeft() + QPoint((i % 5) * 59, (i / 5) * 45));
         }
-        // The 312-point rows sit in the middle of the 320-point panel.
-        QCOMPARE(first.left(), 4);
-        QCOMPARE(panel.placeOf(thumbnails[4]).right(), 315);
+        // The rows keep the 16-point inset on both sides, as everything else does.
+        QCOMPARE(first.left(), 16);
+        QCOMPARE(panel.placeOf(thumbnails[4]).right(), 320 - 16 - 1);
+        QCOMPARE(first.left(), panel.placeOf(panel.view->recentTitle()).left());
         QCOMPARE(thumbnails[0]->toolTip(), QStringLiteral("Full screen — open in editor"));
         QCOMPARE(thumbnails[1]->toolTip(), QStringLiteral("Area — open in editor"));
 
@@ -260,19 +263,19 @@ private Q_SLOTS:
         SnapThumbnail thumbnail(makeSnap(Snap::Kind::window, size, scale));
         thumbnail.setAttribute(Qt::WA_TranslucentBackground);
         const QImage face = thumbnail.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-        QCOMPARE(face.size(), QSize(56, 40));
+        QCOMPARE(face.size(), QSize(52, 37));
         // Cropped to the middle: red left of the centre, blue right of it,
         // right up to the frame's sides (no letterbox).
         const auto near = [](QColor a, QColor b) {
             return qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40 && qAbs(a.blue() - b.blue()) < 40;
         };
-        QVERIFY(near(face.pixelColor(20, 20), Qt::red));
-        QVERIFY(near(face.pixelColor(36, 20), Qt::blue));
-        QVERIFY(near(face.pixelColor(2, 20), Qt::red));
-        QVERIFY(near(face.pixelColor(53, 20), Qt::blue));
+        QVERIFY(near(face.pixelColor(18, 18), Qt::red));
+        QVERIFY(near(face.pixelColor(34, 18), Qt::blue));
+        QVERIFY(near(face.pixelColor(2, 18), Qt::red));
+        QVERIFY(near(face.pixelColor(49, 18), Qt::blue));
         // The rounded corner is left out.
         QVERIFY(face.pixelColor(0, 0).alpha() < 128);
-        QVERIFY(face.pixelColor(55, 39).alpha() < 128);
+        QVERIFY(face.pixelColor(51, 36).alpha() < 128);
     }
 
     void keepOriginalsIsStoredAtOnce()
@@ -344,8 +347,8 @@ private Q_SLOTS:
             = QStringLiteral("Screen Recording is off — enable Velkin Snap in System Settings, then try again");
         const QString desktopNotice = QStringLiteral(
             "Screenshots are not allowed — allow them for Velkin Snap in your desktop's settings, then try again");
-        const QStringList keys {"⌥⇧4", "⌥⇧5", "⌥⇧3"};
-        const QString keyEmptyState = QStringLiteral("No snaps yet — press ⌥⇧4 to capture an area.");
+        const QStringList keys {"Alt+Shift+4", "Alt+Shift+5", "Alt+Shift+3"};
+        const QString keyEmptyState = QStringLiteral("No snaps yet — press Alt+Shift+4 to capture an area.");
         for (const bool later : {false, true}) {
             // Learnt later: the panel was built before the desktop answered.
             const char *when = later ? ", learnt after the panel was built" : "";
@@ -501,7 +504,8 @@ private Q_SLOTS:
         QCOMPARE(area->button()->toolTip(), QStringLiteral("Change shortcut"));
         QTest::mouseClick(area->button(), Qt::LeftButton);
         QVERIFY(area->button()->isRecording());
-        QCOMPARE(area->button()->toolTip(), QStringLiteral("Press the new shortcut, or Esc to cancel"));
+        // No help text over the message that may appear under the button.
+        QCOMPARE(area->button()->toolTip(), QString());
         QVERIFY(panel.keys.press({20, Qt::AltModifier | Qt::ShiftModifier, QStringLiteral("3")}));
         QVERIFY(area->errorLabel()->isVisible());
         QCOMPARE(area->errorLabel()->text(), QStringLiteral("Already used by Full screen."));
@@ -513,6 +517,12 @@ private Q_SLOTS:
         QVERIFY(!area->recorder()->isRecording());
         QCOMPARE(suspends, (QList<bool> {true, false}));
         QCOMPARE(panel.keys.installed(), 0);
+        QCOMPARE(area->button()->toolTip(), QStringLiteral("Change shortcut"));
+        // Opened again, the row shows no message from before.
+        section->setExpanded(true);
+        QVERIFY(area->isVisible());
+        QVERIFY(!area->errorLabel()->isVisible());
+        QCOMPARE(area->errorLabel()->text(), QString());
     }
 
     void darkPaletteRecoloursTheText()

@@ -248,14 +248,14 @@ private Q_SLOTS:
         QVERIFY(QRect(0, 0, 1920, 1080).contains(*panel));
 
         const QStringList titles {"Area", "Window", "Screen"};
-        const QStringList labels {"⌥⇧4", "⌥⇧5", "⌥⇧3"};
+        const QStringList labels {"Alt+Shift+4", "Alt+Shift+5", "Alt+Shift+3"};
         for (int i = 0; i < 3; ++i) {
             const auto button = find("push button", titles[i]);
             QVERIFY2(button, qPrintable(titles[i]));
             QCOMPARE(button->description, labels[i]);
             QVERIFY(panel->contains(button->rect));
         }
-        QVERIFY(waitFor("label", "No snaps yet — press ⌥⇧4 to capture an area."));
+        QVERIFY(waitFor("label", "No snaps yet — press Alt+Shift+4 to capture an area."));
         QVERIFY(!find("label", "Recent snaps"));
 
         // A second click on the icon closes it; a double click opens it once.
@@ -308,7 +308,7 @@ private Q_SLOTS:
         QVERIFY(openPanel(true));
         QVERIFY(QTest::qWaitFor([&] { return activeWindow() == *panelWindow(); }, timeout));
         QVERIFY(find("label", "Recent snaps"));
-        QVERIFY(!find("label", "No snaps yet — press ⌥⇧4 to capture an area."));
+        QVERIFY(!find("label", "No snaps yet — press Alt+Shift+4 to capture an area."));
         QVERIFY(click(waitFor("push button", "Full screen — open in editor")));
         QVERIFY(QTest::qWaitFor([&] { return activeWindow() == editor; }, timeout));
         QTest::qWait(500);
@@ -352,11 +352,11 @@ private Q_SLOTS:
             [] {
                 const auto row = find("push button", "Area shortcut");
                 const auto capture = find("push button", "Area");
-                return row && row->description == QStringLiteral("⌃⌘F5") && capture
-                    && capture->description == QStringLiteral("⌃⌘F5");
+                return row && row->description == QStringLiteral("Super+Ctrl+F5") && capture
+                    && capture->description == QStringLiteral("Super+Ctrl+F5");
             },
             timeout));
-        QVERIFY(find("label", "No snaps yet — press ⌃⌘F5 to capture an area."));
+        QVERIFY(find("label", "No snaps yet — press Super+Ctrl+F5 to capture an area."));
 
         QVERIFY(pressKeys("Escape"));
         QVERIFY(QTest::qWaitFor([] { return !panelShowing(); }, timeout));

@@ -7,6 +7,7 @@
 #include "editor/widgets/editor_toolbar.h"
 #include "editor/widgets/editor_view.h"
 #include "editor/widgets/editor_window.h"
+#include "editor/widgets/elided_label.h"
 #include "editor/widgets/labelled_slider.h"
 #include "editor/widgets/tool_button.h"
 #include "editor_fixtures.h"
@@ -24,6 +25,8 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
 
 using namespace velkin;
 using namespace std::chrono_literals;
@@ -363,6 +366,157 @@ private Q_SLOTS:
         window.bringToFront();
         QVERIFY(window.isShown());
         QCOMPARE(activation.count, 2);
+    }
+
+    // The window icon is the snap, whole, in the middle of a square.
+    void windowIconIsTheSnap_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRect>("filled"); // in the 64 x 64 icon
+        QTest::newRow("wide") << QSize(400, 100) << QRect(0, 24, 64, 16);
+        QTest::newRow("tall") << QSize(90, 360) << QRect(24, 0, 16, 64);
+        QTest::newRow("square and small") << QSize(10, 10) << QRect(0, 0, 64, 64);
+        QTest::newRow("a large screen") << QSize(7680, 4320) << QRect(0, 14, 64, 36);
+    }
+
+    void windowIconIsTheSnap()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QRect, filled);
+        const QColor colour(30, 140, 90);
+        const QImage icon = EditorWindow::snapIcon(solidSnap(size.width(), size.height(), 1, colour).image)
+                                .pixmap(64, 64)
+                                .toImage()
+                                .convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(icon.size(), QSize(64, 64));
+        for (const QPoint at : {filled.center(), filled.topLeft() + QPoint(1, 1), filled.bottomRight() - QPoint(1, 1)})
+            QCOMPARE(icon.pixelColor(at).rgb(), colour.rgb());
+        // Outside the snap's shape the square is empty.
+        if (filled.top() > 0)
+            QCOMPARE(icon.pixelColor(32, 1).alpha(), 0);
+        if (filled.left() > 0)
+            QCOMPARE(icon.pixelColor(1, 32).alpha(), 0);
+        QVERIFY(EditorWindow::snapIcon(QImage()).isNull());
+    }
+
+    // Where the controls' row is short, the snap information gives way: the
+    // swatches keep their gaps and the sliders their width.
+    void shortControlsGiveUpTheInformationFirst_data()
+    {
+        QTest::addColumn<bool>("atViewMinimum");
+        QTest::newRow("the editor at its minimum size") << true;
+        QTest::newRow("the row shorter than it asks for") << false;
+    }
+
+    void shortControlsGiveUpTheInformationFirst()
+    {
+        QFETCH(bool, atViewMinimum);
+        Snap snap = solidSnap(3840, 2160);
+        snap.kind = Snap::Kind::fullScreen;
+        EditorModel model(snap);
+        ManualScheduler clock;
+        EditorView view(model, clock, *m_settings);
+        EditorControls *controls = view.controls();
+        if (atViewMinimum) {
+            view.resize(view.minimumSize());
+            view.show();
+        } else {
+            controls->setParent(nullptr);
+            controls->resize(controls->minimumSizeHint().width(), controls->sizeHint().height());
+            controls->show();
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(atViewMinimum ? static_cast<QWidget *>(&view) : controls));
+        // The view is never smaller than its controls need.
+        QVERIFY(view.minimumSize().width() >= controls->minimumSizeHint().width());
+
+        QList<QWidget *> row;
+        for (BackgroundPreset preset : allBackgroundPresets())
+            row.append(controls->swatch(preset));
+        for (int i = 1; i < row.size(); ++i)
+            QCOMPARE(row[i]->x() - (row[i - 1]->x() + row[i - 1]->width()), 6);
+        for (LabelledSlider *slider : {controls->paddingSlider(), controls->cornersSlider()}) {
+            QCOMPARE(slider->width(), slider->sizeHint().width());
+            QCOMPARE(slider->slider()->width(), 110);
+        }
+        // Left to right without overlapping, at least the row's spacing apart.
+        const QList<QWidget *> order {row.last(), controls->paddingSlider(), controls->cornersSlider(),
+            controls->shadowBox(), controls->infoLabel()};
+        for (int i = 1; i < order.size(); ++i)
+            QVERIFY2(order[i]->x() >= order[i - 1]->x() + order[i - 1]->width() + 18,
+                qPrintable(QStringLiteral("%1 at %2").arg(i).arg(order[i]->x())));
+        QVERIFY(controls->infoLabel()->x() + controls->infoLabel()->width() <= controls->width() - 16);
+
+        auto *info = qobject_cast<ElidedLabel *>(controls->infoLabel());
+        QVERIFY(info);
+        QCOMPARE(info->text(), QStringLiteral("Full screen \u00B7 3840 \u00D7 2160"));
+        if (info->width() >= info->sizeHint().width())
+            QCOMPARE(info->shownText(), info->text());
+        else
+            QVERIFY2(info->shownText().isEmpty() || info->shownText().endsWith(QChar(0x2026)),
+                qPrintable(info->shownText()));
+        if (!atViewMinimum) {
+            QVERIFY(info->width() < info->sizeHint().width());
+            delete controls;
+        }
+    }
+
+    // The selected swatch's outline stands out from every preset and from
+    // the window around it, light or dark.
+    void selectedSwatchStandsOut_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("preset");
+        for (const bool dark : {false, true}) {
+            for (BackgroundPreset preset : allBackgroundPresets())
+                QTest::addRow("%s, %s", dark ? "dark" : "light", qPrintable(rawValue(preset))) << dark << int(preset);
+        }
+    }
+
+    void selectedSwatchStandsOut()
+    {
+        QFETCH(bool, dark);
+        QFETCH(int, preset);
+        const QPalette original = QApplication::palette();
+        QPalette palette = original;
+        if (dark) {
+            palette.setColor(QPalette::Window, QColor(36, 36, 38));
+            palette.setColor(QPalette::WindowText, QColor(238, 238, 240));
+        } else {
+            palette.setColor(QPalette::Window, QColor(246, 245, 244));
+            palette.setColor(QPalette::WindowText, QColor(28, 28, 30));
+        }
+        QApplication::setPalette(palette);
+        QWidget window;
+        window.setAutoFillBackground(true);
+        BackgroundSwatch swatch(BackgroundPreset(preset), &window);
+        swatch.setSelected(true);
+        window.resize(26, 26);
+        const QImage image = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QApplication::setPalette(original);
+
+        const auto luminance = [](const QColor &colour) {
+            const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+            return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+        };
+        const auto contrast = [&](const QColor &a, const QColor &b) {
+            const double la = luminance(a), lb = luminance(b);
+            return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+        };
+        // Along the middle row and column, from the edge inwards: the outline
+        // against the swatch just inside it, and against the window.
+        const QColor window_ = palette.color(QPalette::Window);
+        for (const bool vertical : {false, true}) {
+            const auto at
+                = [&](int offset) { return image.pixelColor(vertical ? QPoint(13, offset) : QPoint(offset, 13)); };
+            const QColor inside = at(7);
+            double againstSwatch = 0, againstWindow = 0;
+            for (int offset = 0; offset < 5; ++offset) {
+                againstSwatch = std::max(againstSwatch, contrast(at(offset), inside));
+                againstWindow = std::max(againstWindow, contrast(at(offset), window_));
+            }
+            QVERIFY2(againstSwatch >= 3, qPrintable(QStringLiteral("%1 against the swatch").arg(againstSwatch)));
+            QVERIFY2(againstWindow >= 2.5, qPrintable(QStringLiteral("%1 against the window").arg(againstWindow)));
+        }
     }
 };
 

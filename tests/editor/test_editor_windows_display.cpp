@@ -13,6 +13,7 @@
 #include "support/palette.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -20,6 +21,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 using namespace velkin;
 
@@ -64,6 +69,74 @@ private:
                 return window;
         }
         return nullptr;
+    }
+
+    static EditorWindow *activeEditor() { return qobject_cast<EditorWindow *>(QApplication::activeWindow()); }
+
+    // Where the window manager has left the window, once it stops moving it.
+    static QPoint settledPosition(QWidget *window)
+    {
+        QPoint last(-100000, -100000);
+        int sameFor = 0;
+        (void)QTest::qWaitFor(
+            [&] {
+                sameFor = window->pos() == last ? sameFor + 1 : 0;
+                last = window->pos();
+                return sameFor >= 5;
+            },
+            3000);
+        return last;
+    }
+
+    // Within a screen pixel or two of the window manager's own rounding.
+    static bool near(QPoint a, QPoint b)
+    {
+        const bool close = qAbs(a.x() - b.x()) <= 2 && qAbs(a.y() - b.y()) <= 2;
+        if (!close)
+            qWarning("at %d,%d, expected %d,%d", a.x(), a.y(), b.x(), b.y());
+        return close;
+    }
+
+    // Whether an icon the window carries on the X server (_NET_WM_ICON: width,
+    // height, then ARGB pixels, for each size) has `colour` in its middle.
+    static bool iconShows(QWidget *window, const QColor &colour)
+    {
+        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+        if (!connection)
+            return false;
+        const char name[] = "_NET_WM_ICON";
+        xcb_intern_atom_reply_t *atom
+            = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
+        if (!atom)
+            return false;
+        bool shown = false;
+        (void)QTest::qWaitFor(
+            [&] {
+                xcb_get_property_reply_t *reply = xcb_get_property_reply(connection,
+                    xcb_get_property(
+                        connection, 0, xcb_window_t(window->winId()), atom->atom, XCB_ATOM_CARDINAL, 0, 1 << 20),
+                    nullptr);
+                if (!reply)
+                    return false;
+                const auto *data = static_cast<const quint32 *>(xcb_get_property_value(reply));
+                const int length = xcb_get_property_value_length(reply) / 4;
+                for (int at = 0; at + 2 <= length;) {
+                    const int width = int(data[at]), height = int(data[at + 1]);
+                    if (width <= 0 || height <= 0 || at + 2 + width * height > length)
+                        break;
+                    const QColor middle = QColor::fromRgba(data[at + 2 + (height / 2) * width + width / 2]);
+                    shown = shown
+                        || (qAbs(middle.red() - colour.red()) < 12 && qAbs(middle.green() - colour.green()) < 12
+                            && qAbs(middle.blue() - colour.blue()) < 12);
+                    at += 2 + width * height;
+                }
+                std::free(reply);
+                return shown;
+            },
+            3000);
+        std::free(atom);
+        return shown;
     }
 
     static int accentPixels(const QImage &image)
@@ -223,6 +296,52 @@ private Q_SLOTS:
         QVERIFY2(blended <= 2, qPrintable(QStringLiteral("%1 blended of %2").arg(blended).arg(shown.width())));
         QVERIFY(qAbs(black - white) <= 2 && black + white >= columns - 6);
         window->close();
+    }
+
+    // Editors of different snaps are told apart: each window's icon, as the
+    // X server hands it to task bars, is its snap, and a new editor opens
+    // down and right of one still open at the centre, back at the centre
+    // once none is there.
+    void editorsShowTheirSnapAndStepAside()
+    {
+        EditorWindowWidgetFactory factory(m_scheduler, *m_settings, m_activation);
+        EditorWindowManager manager(factory, m_scheduler);
+        const QColor red(220, 40, 30), blue(30, 60, 220), green(40, 180, 60);
+        const Snap first = solidSnap(300, 100, 1, red);
+        const Snap second = solidSnap(120, 240, 1, blue);
+        const Snap third = solidSnap(200, 200, 1, green);
+
+        manager.open(first);
+        EditorWindow *firstWindow = nullptr;
+        QTRY_VERIFY((firstWindow = shownEditor()) && firstWindow->isActiveWindow());
+        QCOMPARE(firstWindow->windowTitle(), QStringLiteral("Velkin Snap"));
+        QVERIFY(iconShows(firstWindow, red));
+        const QPoint centre = settledPosition(firstWindow);
+
+        manager.open(second);
+        EditorWindow *secondWindow = nullptr;
+        QTRY_VERIFY((secondWindow = activeEditor()) && secondWindow != firstWindow);
+        QVERIFY(iconShows(secondWindow, blue));
+        QVERIFY(!iconShows(secondWindow, red));
+        QVERIFY(near(settledPosition(secondWindow), centre + QPoint(32, 32)));
+
+        // The one at the centre still open: the next one steps aside again.
+        secondWindow->close();
+        QTRY_VERIFY(!manager.hasWindow(second.id));
+        manager.open(third);
+        EditorWindow *thirdWindow = nullptr;
+        QTRY_VERIFY((thirdWindow = activeEditor()) && thirdWindow != firstWindow);
+        QVERIFY(near(settledPosition(thirdWindow), centre + QPoint(32, 32)));
+        QVERIFY(iconShows(thirdWindow, green));
+
+        // None at the centre any more: the next one is centred.
+        firstWindow->close();
+        thirdWindow->close();
+        QTRY_VERIFY(!shownEditor());
+        manager.open(second);
+        QTRY_VERIFY((secondWindow = activeEditor()));
+        QVERIFY(near(settledPosition(secondWindow), centre));
+        secondWindow->close();
     }
 };
 

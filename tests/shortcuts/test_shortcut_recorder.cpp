@@ -16,7 +16,7 @@ namespace {
 constexpr quint32 key3 = 20, key4 = 21, keyA = 0, keyF5 = 96, keyEscape = 53;
 
 const Qt::KeyboardModifiers optionShift = Qt::AltModifier | Qt::ShiftModifier;
-const QString includeModifier = QStringLiteral("Include ⌘, ⌥ or ⌃ in the shortcut.");
+const QString includeModifier = QStringLiteral("Include Super, Alt or Ctrl in the shortcut.");
 
 // A step of a test: a press of the row's button ("button"), a key ("key"),
 // the row leaving the screen ("leave") or "reset" of the section.
@@ -66,52 +66,62 @@ private Q_SLOTS:
         const QList<bool> on {true};
         const QList<bool> onOff {true, false};
         QTest::newRow("button starts") << Action::area << QList<Step> {button()} << true << QString() << on
-                                       << QStringLiteral("⌥⇧4");
-        QTest::newRow("button again stops")
-            << Action::area << QList<Step> {button(), button()} << false << QString() << onOff << QStringLiteral("⌥⇧4");
+                                       << QStringLiteral("Alt+Shift+4");
+        QTest::newRow("button again stops") << Action::area << QList<Step> {button(), button()} << false << QString()
+                                            << onOff << QStringLiteral("Alt+Shift+4");
         QTest::newRow("escape stops") << Action::area << QList<Step> {button(), key(keyEscape, {}, "⎋")} << false
-                                      << QString() << onOff << QStringLiteral("⌥⇧4");
+                                      << QString() << onOff << QStringLiteral("Alt+Shift+4");
         QTest::newRow("escape with modifiers stops")
             << Action::area
             << QList<Step> {button(), key(keyEscape, Qt::ControlModifier | Qt::MetaModifier | Qt::ShiftModifier, "⎋")}
-            << false << QString() << onOff << QStringLiteral("⌥⇧4");
+            << false << QString() << onOff << QStringLiteral("Alt+Shift+4");
         QTest::newRow("plain key keeps recording") << Action::area << QList<Step> {button(), key(keyA, {}, "A")} << true
-                                                   << includeModifier << on << QStringLiteral("⌥⇧4");
+                                                   << includeModifier << on << QStringLiteral("Alt+Shift+4");
         QTest::newRow("shift alone is not enough")
             << Action::area << QList<Step> {button(), key(keyA, Qt::ShiftModifier, "A")} << true << includeModifier
-            << on << QStringLiteral("⌥⇧4");
+            << on << QStringLiteral("Alt+Shift+4");
         QTest::newRow("keypad flag does not count")
             << Action::area << QList<Step> {button(), key(keyA, Qt::KeypadModifier | Qt::ShiftModifier, "A")} << true
-            << includeModifier << on << QStringLiteral("⌥⇧4");
+            << includeModifier << on << QStringLiteral("Alt+Shift+4");
         QTest::newRow("full screen's combination for area")
             << Action::area << QList<Step> {button(), key(key3, optionShift, "3")} << true
-            << QStringLiteral("Already used by Full screen.") << on << QStringLiteral("⌥⇧4");
+            << QStringLiteral("Already used by Full screen.") << on << QStringLiteral("Alt+Shift+4");
         QTest::newRow("area's combination for window")
             << Action::window << QList<Step> {button(), key(key4, optionShift, "4")} << true
-            << QStringLiteral("Already used by Area.") << on << QStringLiteral("⌥⇧4");
+            << QStringLiteral("Already used by Area.") << on << QStringLiteral("Alt+Shift+4");
         QTest::newRow("own combination is accepted")
             << Action::area << QList<Step> {button(), key(key4, optionShift, "4")} << false << QString() << onOff
-            << QStringLiteral("⌥⇧4");
+            << QStringLiteral("Alt+Shift+4");
         QTest::newRow("control command F5 stored")
             << Action::area << QList<Step> {button(), key(keyF5, Qt::ControlModifier | Qt::MetaModifier, "F5")} << false
-            << QString() << onOff << QStringLiteral("⌃⌘F5");
-        QTest::newRow("message stays after success")
+            << QString() << onOff << QStringLiteral("Super+Ctrl+F5");
+        QTest::newRow("success clears the message")
             << Action::area
             << QList<Step> {button(), key(keyA, {}, "A"), key(keyF5, Qt::ControlModifier | Qt::MetaModifier, "F5")}
-            << false << includeModifier << onOff << QStringLiteral("⌃⌘F5");
+            << false << QString() << onOff << QStringLiteral("Super+Ctrl+F5");
+        QTest::newRow("success after a clash clears the message")
+            << Action::window
+            << QList<Step> {button(), key(key4, optionShift, "4"), key(keyF5, Qt::ControlModifier, "F5")} << false
+            << QString() << onOff << QStringLiteral("Alt+Shift+4");
         QTest::newRow("message stays after escape")
             << Action::area << QList<Step> {button(), key(key3, optionShift, "3"), key(keyEscape, {}, "⎋")} << false
-            << QStringLiteral("Already used by Full screen.") << onOff << QStringLiteral("⌥⇧4");
+            << QStringLiteral("Already used by Full screen.") << onOff << QStringLiteral("Alt+Shift+4");
         QTest::newRow("next recording clears the message")
             << Action::area << QList<Step> {button(), key(keyA, {}, "A"), button(), button()} << true << QString()
-            << QList<bool> {true, false, true} << QStringLiteral("⌥⇧4");
-        QTest::newRow("leaving while recording stops")
-            << Action::area << QList<Step> {button(), leave()} << false << QString() << onOff << QStringLiteral("⌥⇧4");
-        QTest::newRow("leaving while idle does nothing")
-            << Action::area << QList<Step> {leave()} << false << QString() << QList<bool> {} << QStringLiteral("⌥⇧4");
+            << QList<bool> {true, false, true} << QStringLiteral("Alt+Shift+4");
+        QTest::newRow("leaving while recording stops") << Action::area << QList<Step> {button(), leave()} << false
+                                                       << QString() << onOff << QStringLiteral("Alt+Shift+4");
+        QTest::newRow("leaving takes the message along")
+            << Action::area << QList<Step> {button(), key(key3, optionShift, "3"), leave()} << false << QString()
+            << onOff << QStringLiteral("Alt+Shift+4");
+        QTest::newRow("leaving after a cancelled try takes its message along")
+            << Action::area << QList<Step> {button(), key(keyA, {}, "A"), button(), leave()} << false << QString()
+            << onOff << QStringLiteral("Alt+Shift+4");
+        QTest::newRow("leaving while idle does nothing") << Action::area << QList<Step> {leave()} << false << QString()
+                                                         << QList<bool> {} << QStringLiteral("Alt+Shift+4");
         QTest::newRow("reset leaves the recording and message")
             << Action::window << QList<Step> {button(), key(keyA, {}, "A"), reset()} << true << includeModifier << on
-            << QStringLiteral("⌥⇧4");
+            << QStringLiteral("Alt+Shift+4");
     }
 
     void transitions()
@@ -136,7 +146,7 @@ private Q_SLOTS:
             else if (step.kind == QLatin1String("key"))
                 QVERIFY(keys.press(step.key));
             else if (step.kind == QLatin1String("leave"))
-                recorder.stopRecording();
+                recorder.dismiss();
             else if (step.kind == QLatin1String("reset"))
                 store.resetToDefaults();
         }

@@ -170,9 +170,9 @@ private Q_SLOTS:
     {
         auto settings = openSettings();
         ShortcutStore store(settings.get());
-        QCOMPARE(ShortcutStore::displayLabel(store.currentShortcut(Action::fullScreen)), QStringLiteral("⌥⇧3"));
-        QCOMPARE(ShortcutStore::displayLabel(store.currentShortcut(Action::area)), QStringLiteral("⌥⇧4"));
-        QCOMPARE(ShortcutStore::displayLabel(store.currentShortcut(Action::window)), QStringLiteral("⌥⇧5"));
+        QCOMPARE(ShortcutStore::displayLabel(store.currentShortcut(Action::fullScreen)), QStringLiteral("Alt+Shift+3"));
+        QCOMPARE(ShortcutStore::displayLabel(store.currentShortcut(Action::area)), QStringLiteral("Alt+Shift+4"));
+        QCOMPARE(ShortcutStore::displayLabel(store.currentShortcut(Action::window)), QStringLiteral("Alt+Shift+5"));
         settings->sync();
         QVERIFY(!openSettings()->contains(ShortcutStore::settingsKey));
     }
@@ -211,24 +211,51 @@ private Q_SLOTS:
         QCOMPARE(store.conflictingAction(96, 0x1100, Action::area), std::optional(Action::window));
     }
 
-    void modifierSymbols_data()
+    // The text every view shows for a shortcut: the desktop's own words, in
+    // Qt's order, whatever label was stored with the key.
+    void nativeKeyText_data()
     {
+        QTest::addColumn<quint32>("keyCode");
         QTest::addColumn<quint32>("mask");
-        QTest::addColumn<QString>("symbols");
-        QTest::newRow("all four, fixed order") << 0x1B00u << QStringLiteral("⌃⌥⇧⌘");
-        QTest::newRow("command") << 0x0100u << QStringLiteral("⌘");
-        QTest::newRow("option shift") << 0x0A00u << QStringLiteral("⌥⇧");
-        QTest::newRow("control shift") << 0x1200u << QStringLiteral("⌃⇧");
-        QTest::newRow("none") << 0u << QString();
-        QTest::newRow("other bits only") << 0x00FFu << QString();
+        QTest::addColumn<QString>("storedLabel");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("default area") << 21u << 0x0A00u << "4"
+                                      << "Alt+Shift+4";
+        QTest::newRow("all four, fixed order") << 96u << 0x1B00u << "F5"
+                                               << "Super+Ctrl+Alt+Shift+F5";
+        QTest::newRow("super alone") << 0u << 0x0100u << "A"
+                                     << "Super+A";
+        QTest::newRow("control shift") << 0u << 0x1200u << "A"
+                                       << "Ctrl+Shift+A";
+        QTest::newRow("no modifiers") << 122u << 0u << "F1"
+                                      << "F1";
+        QTest::newRow("other bits only") << 122u << 0x00FFu << "F1"
+                                         << "F1";
+        // Keys stored with a symbol for a label read as the desktop names them.
+        QTest::newRow("return") << 36u << 0x1000u << "\u21A9"
+                                << "Ctrl+Return";
+        QTest::newRow("left arrow") << 123u << 0x0800u << "\u2190"
+                                    << "Alt+Left";
+        QTest::newRow("page down") << 121u << 0x1000u << "\u21DF"
+                                   << "Ctrl+PgDown";
+        QTest::newRow("space") << 49u << 0x0900u << "Space"
+                               << "Super+Alt+Space";
+        QTest::newRow("punctuation") << 44u << 0x1000u << "/"
+                                     << "Ctrl+/";
+        QTest::newRow("lower-case label of a letter") << 40u << 0x0800u << "k"
+                                                      << "Alt+K";
+        // A key code outside the table keeps its stored label.
+        QTest::newRow("unknown key") << 200u << 0x0A00u << "\u00A7"
+                                     << "Alt+Shift+\u00A7";
     }
 
-    void modifierSymbols()
+    void nativeKeyText()
     {
+        QFETCH(quint32, keyCode);
         QFETCH(quint32, mask);
-        QFETCH(QString, symbols);
-        QCOMPARE(ShortcutStore::modifierSymbols(mask), symbols);
-        QCOMPARE(ShortcutStore::displayLabel(Shortcut {0, mask, QStringLiteral("K")}), symbols + QStringLiteral("K"));
+        QFETCH(QString, storedLabel);
+        QFETCH(QString, text);
+        QCOMPARE(ShortcutStore::displayLabel(Shortcut {keyCode, mask, storedLabel}), text);
     }
 
     void keyLabelForEvent_data()

@@ -152,16 +152,15 @@ MainView::MainView(AppState *appState, PanelActions actions, KeyMonitorSource *k
     // 4.
     stack->addWidget(padded(this, new Divider(this)));
 
-    // 5. Recent snaps, or how to take the first. The five columns need more
-    // than the inset leaves, so the grid reaches evenly into both insets.
+    // 5. Recent snaps, or how to take the first. The five columns fill the
+    // width between the insets exactly, so the grid lines up with the rest.
     m_recentTitle = new QLabel(QStringLiteral("Recent snaps"), this);
     panelstyle::setFont(m_recentTitle, TextStyle::caption);
     stack->addWidget(padded(this, m_recentTitle));
     m_grid = new QWidget(this);
     m_gridLayout = new QGridLayout(m_grid);
-    const int gridWidth = columns * SnapThumbnail::frameSize.width() + (columns - 1) * columnSpacing;
-    const int gridInset = (panelWidth - gridWidth) / 2;
-    m_gridLayout->setContentsMargins(gridInset, 0, gridInset, 0);
+    static_assert(columns * SnapThumbnail::frameSize.width() + (columns - 1) * columnSpacing == panelWidth - 2 * inset);
+    m_gridLayout->setContentsMargins(inset, 0, inset, 0);
     m_gridLayout->setHorizontalSpacing(columnSpacing);
     m_gridLayout->setVerticalSpacing(rowSpacing);
     m_gridLayout->setAlignment(Qt::AlignLeft | Qt::AlignTop);

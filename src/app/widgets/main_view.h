@@ -31,12 +31,12 @@ public:
     static constexpr int panelWidth = 320;
     static constexpr int inset = 16;
     static constexpr int columns = 5;
-    static constexpr int columnSpacing = 8;
+    static constexpr int columnSpacing = 7;
     static constexpr int rowSpacing = 8;
 
     MainView(AppState *appState, PanelActions actions, KeyMonitorSource *keys, QWidget *parent = nullptr);
 
-    // "No snaps yet — press ⌥⇧4 to capture an area." for the given label.
+    // "No snaps yet — press Alt+Shift+4 to capture an area." for the given label.
     static QString emptyStateText(const QString &areaShortcut);
     // The same where the desktop binds the shortcuts: it points at the button.
     static QString emptyStateWithoutShortcutText();

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/panel_placement.h"
 #include "app/widgets/main_view.h"
+#include "platform/taskbar_hint.h"
 #include "platform/window_placement.h"
 #include "support/palette.h"
 
@@ -33,9 +34,13 @@ PopoverView::PopoverView(AppState *appState, PanelActions actions, bool trayPopo
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The panel's size is set by fit() alone: left to itself the layout would
+    // only ever grow the window, downwards and over the edge of the screen.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     m_mainView = new MainView(appState, std::move(actions), &m_keys, this);
     layout->addWidget(m_mainView);
-    connect(m_mainView, &MainView::contentChanged, this, &PopoverView::fit, Qt::QueuedConnection);
+    connect(
+        m_mainView, &MainView::contentChanged, this, [this] { fit(); }, Qt::QueuedConnection);
     // Shown again after a capture, the panel does not have the focus, so it
     // would never lose it: another of this program's windows taking the focus
     // (the new snap's editor) closes it as a click elsewhere does.
@@ -65,12 +70,25 @@ void PopoverView::open(const QRect &iconGeometry)
     setFocus(Qt::PopupFocusReason);
 }
 
-void PopoverView::fit()
+int PopoverView::contentHeight(bool freshLayouts) const
 {
+    // A child shown or hidden just now has only posted its news to the layouts
+    // above it; their cached sizes would still count the old content.
+    if (!freshLayouts) {
+        for (QLayout *nested : findChildren<QLayout *>())
+            nested->invalidate();
+        layout()->invalidate();
+    }
     layout()->activate();
     const int width = MainView::panelWidth;
-    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
-    setFixedSize(width, height);
+    return layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
+}
+
+void PopoverView::fit(bool freshLayouts)
+{
+    const QSize fitted(MainView::panelWidth, contentHeight(freshLayouts));
+    if (fitted != size() || minimumSize() != fitted || maximumSize() != fitted)
+        setFixedSize(fitted);
     if (!m_trayPopover)
         return;
     QList<ScreenArea> screens;
@@ -94,7 +112,16 @@ bool PopoverView::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowDeactivate)
         closeUnlessKeptOpen();
-    return QWidget::event(event);
+    const bool handled = QWidget::event(event);
+    // Something inside changed its size (a message under a shortcut, a
+    // section opened): the panel follows at once, within the work area. The
+    // request reaches the window last, once the layouts inside are up to date.
+    if (event->type() == QEvent::LayoutRequest && !m_fitting) {
+        m_fitting = true;
+        fit(true);
+        m_fitting = false;
+    }
+    return handled;
 }
 
 void PopoverView::keyPressEvent(QKeyEvent *event)
@@ -108,6 +135,9 @@ void PopoverView::keyPressEvent(QKeyEvent *event)
 
 void PopoverView::showEvent(QShowEvent *event)
 {
+    // Before the window is mapped, so that no task bar lists it even briefly.
+    if (m_trayPopover && m_taskbarHint && windowHandle())
+        m_taskbarHint->skipTaskbar(windowHandle());
     m_appState->refreshScreenPermission();
     QWidget::showEvent(event);
     askCompositorToPlace();

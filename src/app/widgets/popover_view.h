@@ -12,6 +12,7 @@ namespace velkin {
 
 class AppState;
 class MainView;
+class TaskbarHint;
 class WindowPlacement;
 
 // The tray panel's window. As a tray popover it is frameless, opens next to
@@ -36,6 +37,10 @@ public:
     // the top of the screen.
     void setPlacement(WindowPlacement *placement) { m_placement = placement; }
 
+    // How a tray popover, which is no task of its own, stays out of the task
+    // bar (not owned; null: it cannot).
+    void setTaskbarHint(TaskbarHint *taskbar) { m_taskbarHint = taskbar; }
+
     // Shows the panel as it looks when newly built, next to `iconGeometry`
     // (global; an invalid rectangle when the tray does not say where the icon
     // is) and gives it the focus.
@@ -47,7 +52,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void fit();
+    // Sizes the panel to its content and places it. `freshLayouts`: the
+    // layouts inside have just been brought up to date.
+    void fit(bool freshLayouts = false);
+    int contentHeight(bool freshLayouts) const;
     void askCompositorToPlace();
     void closeUnlessKeptOpen();
 
@@ -58,7 +66,9 @@ private:
     QRect m_iconGeometry;
     QPoint m_pointer;
     WindowPlacement *m_placement = nullptr;
+    TaskbarHint *m_taskbarHint = nullptr;
     QPoint m_topLeft;
+    bool m_fitting = false;
     std::function<bool()> m_keepOpenWhile;
 };
 

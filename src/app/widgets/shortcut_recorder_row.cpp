@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace velkin {
@@ -35,8 +36,10 @@ ShortcutButton::ShortcutButton(QWidget *parent)
 void ShortcutButton::setRecording(bool recording)
 {
     m_recording = recording;
-    setToolTip(
-        recording ? QStringLiteral("Press the new shortcut, or Esc to cancel") : QStringLiteral("Change shortcut"));
+    // While recording, a help text would cover the message under the button.
+    setToolTip(recording ? QString() : QStringLiteral("Change shortcut"));
+    if (recording && underMouse())
+        QToolTip::hideText();
     // What the button shows, for screen readers.
     setAccessibleDescription(recording ? recordingText : text());
     updateGeometry();
@@ -111,9 +114,9 @@ void ShortcutRecorderRow::applyColors(const QPalette &palette)
 
 void ShortcutRecorderRow::hideEvent(QHideEvent *event)
 {
-    // Leaving the screen ends a recording, so the hot keys come back.
-    if (m_recorder->isRecording())
-        m_recorder->stopRecording();
+    // Leaving the screen ends a recording, so the hot keys come back, and
+    // takes its message along.
+    m_recorder->dismiss();
     QWidget::hideEvent(event);
 }
 

@@ -14,7 +14,7 @@ class SnapThumbnail : public QAbstractButton
     Q_OBJECT
 
 public:
-    static constexpr QSize frameSize {56, 40};
+    static constexpr QSize frameSize {52, 37};
     static constexpr qreal cornerRadius = 5;
 
     explicit SnapThumbnail(const Snap &snap, QWidget *parent = nullptr);

@@ -7,7 +7,8 @@
 namespace velkin {
 
 // A 26 x 26 rounded square showing a background preset, outlined in the
-// accent while selected. Its help text is the preset's name.
+// accent while selected, with a line inside the outline that stands out from
+// the preset. Its help text is the preset's name.
 class BackgroundSwatch : public QAbstractButton
 {
     Q_OBJECT
@@ -20,6 +21,10 @@ public:
     void setSelected(bool selected);
 
     QSize sizeHint() const override { return QSize(26, 26); }
+
+    // The colour of the line inside the selected outline: white on dark
+    // presets, near black on light ones.
+    static QColor ringLineOn(BackgroundPreset preset);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -4,6 +4,7 @@
 #include "editor/snap_info.h"
 #include "editor/widgets/background_swatch.h"
 #include "editor/widgets/editor_colours.h"
+#include "editor/widgets/elided_label.h"
 #include "editor/widgets/labelled_slider.h"
 
 #include <QCheckBox>
@@ -52,13 +53,15 @@ EditorControls::EditorControls(EditorModel &model, QWidget *parent)
     row->addWidget(m_shadow, 0, Qt::AlignVCenter);
     row->addStretch(1);
 
-    m_info = new QLabel(snapInfoText(m_model.snap()), this);
+    // Where the row is short, the information gives way first: the swatches
+    // and sliders keep their size and their gaps.
+    m_info = new ElidedLabel(snapInfoText(m_model.snap()), this);
     m_info->setObjectName(QStringLiteral("snapInfo"));
     QFont font = m_info->font();
     font.setPixelSize(11);
     m_info->setFont(font);
     applyInfoColour();
-    row->addWidget(m_info, 0, Qt::AlignVCenter);
+    row->addWidget(m_info, 0, Qt::AlignVCenter | Qt::AlignRight);
 
     connect(&m_model, &EditorModel::backgroundChanged, this, &EditorControls::refresh);
     connect(&m_model, &EditorModel::paddingChanged, this, &EditorControls::refresh);

@@ -60,7 +60,8 @@ EditorView::EditorView(EditorModel &model, MainThreadScheduler &scheduler, QSett
     column->addWidget(m_preview, 1);
     column->addWidget(horizontalDivider(this));
     column->addWidget(m_controls);
-    setMinimumSize(minimumContentSize);
+    // Never so small that the controls would be squeezed into each other.
+    setMinimumSize(minimumContentSize.expandedTo(column->minimumSize()));
 }
 
 void EditorView::changeEvent(QEvent *event)

@@ -1,16 +1,19 @@
 #include "editor/widgets/editor_window.h"
 
+#include "editor/editor_model.h"
+#include "editor/editor_window_placement.h"
 #include "editor/widgets/editor_view.h"
 #include "platform/window_activation.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
-
-#include <algorithm>
 
 namespace velkin {
 
@@ -22,11 +25,14 @@ EditorWindow::EditorWindow(EditorModel &model, MainThreadScheduler &scheduler, Q
     , m_closing(std::move(closing))
 {
     setWindowTitle(QStringLiteral("Velkin Snap"));
+    // Every editor has the same title: the task bar tells them apart by the
+    // snap each one shows.
+    setWindowIcon(snapIcon(model.snap().image));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     resize(initialContentSize);
-    centreOnScreen();
+    placeOnScreen();
 }
 
 void EditorWindow::bringToFront()
@@ -46,19 +52,37 @@ void EditorWindow::closeEvent(QCloseEvent *event)
         m_closing();
 }
 
-void EditorWindow::centreOnScreen()
+QIcon EditorWindow::snapIcon(const QImage &image)
+{
+    if (image.isNull())
+        return {};
+    // A coarse step first: a full-screen snap is large, the icon small.
+    const QImage coarse = image.width() > 4 * iconSide || image.height() > 4 * iconSide
+        ? image.scaled(4 * iconSide, 4 * iconSide, Qt::KeepAspectRatio, Qt::FastTransformation)
+        : image;
+    const QImage scaled = coarse.scaled(iconSide, iconSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QImage square(iconSide, iconSide, QImage::Format_ARGB32_Premultiplied);
+    square.fill(Qt::transparent);
+    QPainter painter(&square);
+    painter.drawImage(QPoint((iconSide - scaled.width()) / 2, (iconSide - scaled.height()) / 2), scaled);
+    painter.end();
+    return QIcon(QPixmap::fromImage(square));
+}
+
+void EditorWindow::placeOnScreen()
 {
     QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect available = screen->availableGeometry();
-    QRect frame(QPoint(0, 0), initialContentSize);
-    frame.moveCenter(available.center());
-    // On a screen smaller than the window, keep the title bar reachable.
-    frame.moveTopLeft(QPoint(std::max(frame.left(), available.left()), std::max(frame.top(), available.top())));
-    move(frame.topLeft());
+    // Where the other editors still open on this screen are.
+    QList<QPoint> openEditors;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window != this && qobject_cast<EditorWindow *>(window) && window->isVisible() && window->screen() == screen)
+            openEditors.append(window->pos());
+    }
+    move(editorWindowPosition(initialContentSize, screen->availableGeometry(), openEditors));
 }
 
 EditorWindowWidgetFactory::EditorWindowWidgetFactory(

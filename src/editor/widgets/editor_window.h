@@ -2,6 +2,8 @@
 
 #include "editor/editor_window_factory.h"
 
+#include <QIcon>
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -17,13 +19,18 @@ class WindowActivation;
 
 // A top-level "Velkin Snap" window around one EditorView: titled, closable,
 // minimisable, resizable, 880 x 620 at first, centred on the screen under
-// the pointer (where captures come from).
+// the pointer (where captures come from), or down and right of an editor
+// still open there; the snap is its window icon.
 class EditorWindow : public QWidget, public EditorWindowHandle
 {
     Q_OBJECT
 
 public:
     static constexpr QSize initialContentSize {880, 620};
+    static constexpr int iconSide = 64;
+
+    // `image` scaled to fit an iconSide square, centred; none for no image.
+    static QIcon snapIcon(const QImage &image);
 
     EditorWindow(EditorModel &model, MainThreadScheduler &scheduler, QSettings &settings, WindowActivation &activation,
         std::function<void()> closing);
@@ -37,7 +44,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void centreOnScreen();
+    void placeOnScreen();
 
     EditorView *m_view = nullptr;
     WindowActivation &m_activation;

@@ -4,6 +4,7 @@
 #include "platform/x11/ewmh_window_source.h"
 #include "platform/x11/x11_hotkey_backend.h"
 #include "platform/x11/x11_screen_capture.h"
+#include "platform/x11/x11_taskbar_hint.h"
 #include "platform/x11/x11_window_activation.h"
 #include "platform/x11/xcb_connection.h"
 #include "platform/x11/xcb_grabber.h"
@@ -29,6 +30,7 @@ PlatformServices openPlatformServices(OwnWindows *ownWindows)
     services.capture = X11ScreenCapture::create(XcbGrabber::over(connection, screenNumber), ownWindows);
     services.hotkeys = X11HotkeyBackend::over(connection);
     services.activation = std::make_unique<X11WindowActivation>();
+    services.taskbar = std::make_unique<X11TaskbarHint>();
     return services;
 }
 
