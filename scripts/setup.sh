@@ -19,8 +19,9 @@ packages=(
     scrot
     # tests and benchmarks: a private X server, window manager, tray, D-Bus, input and clipboard tools
     xvfb openbox tint2 dbus dbus-x11 xdotool xclip x11-utils xcompmgr picom
-    # old X clients that name no process (xlogo, xeyes) for the window-list tests
-    x11-apps
+    # old X clients that name no process (xlogo, xeyes) for the window-list tests;
+    # xterms, two windows of one class, for the overlay's badge test
+    x11-apps xterm
     libbenchmark-dev libgtest-dev fonts-dejavu-core
     # the fonts of the text-recognition samples (scripts/make_ocr_samples.sh)
     fonts-liberation2 fonts-noto-core fonts-noto-mono

@@ -97,6 +97,43 @@ bool sameColour(const QImage &image, QPoint at, const QColor &colour)
     return image.pixelColor(at).rgb() == colour.rgb();
 }
 
+// An xterm of its own, found by its instance name once it is on screen;
+// killed by its PID.
+class XtermProcess
+{
+public:
+    XtermProcess(const QStringList &arguments, const QString &instance)
+    {
+        m_process.start(QStringLiteral("xterm"), arguments);
+        if (!m_process.waitForStarted(5000))
+            return;
+        m_started = true;
+        (void)QTest::qWaitFor(
+            [&] {
+                const QByteArray found
+                    = runTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--classname", instance})
+                          .value_or(QByteArray())
+                          .trimmed();
+                m_windowId = found.isEmpty() ? 0 : found.split('\n').first().toUInt();
+                return m_windowId != 0 && frameOf(m_windowId).isValid();
+            },
+            10000);
+    }
+    ~XtermProcess()
+    {
+        m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+    bool started() const { return m_started; }
+    bool ready() const { return m_windowId != 0; }
+    quint32 windowId() const { return m_windowId; }
+
+private:
+    QProcess m_process;
+    bool m_started = false;
+    quint32 m_windowId = 0;
+};
+
 } // namespace
 
 class TestSelectionEndToEnd : public QObject
@@ -277,6 +314,50 @@ private Q_SLOTS:
         QVERIFY(xdotool({"mousemove", "960", "1000", "sleep", "0.5"}));
         QVERIFY2(closeTo(screenPixel(secondBadge), dimmed(secondDesktop)),
             qPrintable(screenPixel(secondBadge).name() + QLatin1String(" left at the second badge")));
+        QVERIFY(xdotool({"key", "Escape"}));
+        QVERIFY(waitForOverlays(0));
+        QCOMPARE(AppSession::finish(*command), 1);
+    }
+
+    // Two windows of one program with one title: their badges read the same
+    // ("XTerm"), only the place differs. Moving from the first to the second
+    // (the path a user takes across a desktop) leaves nothing at the first.
+    void sameNamedWindowsLeaveNoBadgeBehind()
+    {
+        const QStringList common {"-fa", "DejaVu Sans Mono", "-fs", "10", "-T", "twin", "-hold", "-e", "true"};
+        XtermProcess first(QStringList {"-name", "twinfirst", "-geometry", "96x42+40+40"} + common, "twinfirst");
+        XtermProcess second(QStringList {"-name", "twinsecond", "-geometry", "80x30+860+100"} + common, "twinsecond");
+        if (!first.started())
+            QSKIP("xterm is not installed");
+        QVERIFY(first.ready() && second.ready());
+        const QRect firstFrame = frameOf(first.windowId());
+        const QRect secondFrame = frameOf(second.windowId());
+        QVERIFY(firstFrame.isValid() && secondFrame.isValid());
+        // The first one's badge sits at the top edge of the screen here.
+        const QPoint firstBadge = windowBadgePoint(firstFrame);
+        const QPoint secondBadge = windowBadgePoint(secondFrame);
+        QVERIFY(!QRect(secondFrame).contains(firstBadge));
+        const QColor firstDesktop = screenPixel(firstBadge);
+
+        AppSession session(false);
+        QVERIFY(startApp(session));
+        const auto command = session.begin({"capture", "window"});
+        QVERIFY(waitForOverlays(1));
+        const QPoint insideFirst = firstFrame.topLeft() + QPoint(260, 260);
+        QVERIFY(firstFrame.contains(insideFirst) && !secondFrame.contains(insideFirst));
+        QVERIFY(xdotool({"mousemove", QString::number(insideFirst.x()), QString::number(insideFirst.y())}));
+        QTRY_VERIFY_WITH_TIMEOUT(!closeTo(screenPixel(firstBadge), dimmed(firstDesktop)), 3000);
+        const QColor secondBefore = screenPixel(secondBadge);
+        // Two stops over the second window, no pause at the first.
+        const QPoint stops[] = {secondFrame.topLeft() + QPoint(140, 100), secondFrame.center() + QPoint(200, -40)};
+        for (const QPoint &stop : stops) {
+            QVERIFY(secondFrame.contains(stop));
+            QVERIFY(xdotool({"mousemove", QString::number(stop.x()), QString::number(stop.y())}));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(screenPixel(secondBadge) != secondBefore, 3000);
+        QTest::qWait(300);
+        QVERIFY2(closeTo(screenPixel(firstBadge), dimmed(firstDesktop)),
+            qPrintable(screenPixel(firstBadge).name() + QLatin1String(" left at the first badge")));
         QVERIFY(xdotool({"key", "Escape"}));
         QVERIFY(waitForOverlays(0));
         QCOMPARE(AppSession::finish(*command), 1);
