@@ -122,6 +122,42 @@ private Q_SLOTS:
 
     void cleanup() { QApplication::setPalette(m_toolkitPalette); }
 
+    // The desktop switches while windows are open: they follow at once, and
+    // with no preference the toolkit's palette comes back. First of all: as in
+    // the app at its start, nothing in this process has used a D-Bus variant
+    // yet.
+    void switchesWhileWindowsAreOpen()
+    {
+        m_portal.colorScheme = 0;
+        ColorSchemePalette palette;
+        PortalColorScheme scheme(appBus());
+        QObject::connect(
+            &scheme, &PortalColorScheme::schemeChanged, [&palette](ColorScheme wanted) { palette.apply(wanted); });
+        QWidget window;
+        window.resize(200, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy changes(&scheme, &PortalColorScheme::schemeChanged);
+
+        announce("org.freedesktop.appearance", "color-scheme", QVariant::fromValue(1u));
+        QTRY_COMPARE(scheme.scheme(), ColorScheme::dark);
+        QTRY_VERIFY(isDark(window.palette()));
+        const QImage darkFace = window.grab().toImage();
+        QVERIFY(isDark(QPalette(darkFace.pixelColor(100, 50))));
+
+        // Other settings, or other groups' color-scheme, change nothing.
+        announce("org.freedesktop.appearance", "accent-color", QVariant::fromValue(2u));
+        announce("org.gnome.desktop.interface", "color-scheme", QVariant::fromValue(2u));
+        announce("org.freedesktop.appearance", "color-scheme", QVariant::fromValue(2u));
+        QTRY_COMPARE(scheme.scheme(), ColorScheme::light);
+        QTRY_VERIFY(!isDark(window.palette()));
+
+        announce("org.freedesktop.appearance", "color-scheme", QVariant::fromValue(0u));
+        QTRY_COMPARE(scheme.scheme(), ColorScheme::noPreference);
+        QTRY_COMPARE(window.palette().color(QPalette::Window), m_toolkitPalette.color(QPalette::Window));
+        QCOMPARE(changes.count(), 3);
+    }
+
     // What the desktop says at start, over a light or a dark toolkit palette.
     void schemeAtStart_data()
     {
@@ -161,40 +197,6 @@ private Q_SLOTS:
         QTRY_COMPARE(isDark(QApplication::palette()), dark);
         QTest::qWait(100); // the answer, where it changes nothing
         QCOMPARE(QApplication::palette() == start, toolkitPalette);
-    }
-
-    // The desktop switches while windows are open: they follow at once, and
-    // with no preference the toolkit's palette comes back.
-    void switchesWhileWindowsAreOpen()
-    {
-        m_portal.colorScheme = 0;
-        ColorSchemePalette palette;
-        PortalColorScheme scheme(appBus());
-        QObject::connect(
-            &scheme, &PortalColorScheme::schemeChanged, [&palette](ColorScheme wanted) { palette.apply(wanted); });
-        QWidget window;
-        window.resize(200, 100);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QSignalSpy changes(&scheme, &PortalColorScheme::schemeChanged);
-
-        announce("org.freedesktop.appearance", "color-scheme", QVariant::fromValue(1u));
-        QTRY_COMPARE(scheme.scheme(), ColorScheme::dark);
-        QTRY_VERIFY(isDark(window.palette()));
-        const QImage darkFace = window.grab().toImage();
-        QVERIFY(isDark(QPalette(darkFace.pixelColor(100, 50))));
-
-        // Other settings, or other groups' color-scheme, change nothing.
-        announce("org.freedesktop.appearance", "accent-color", QVariant::fromValue(2u));
-        announce("org.gnome.desktop.interface", "color-scheme", QVariant::fromValue(2u));
-        announce("org.freedesktop.appearance", "color-scheme", QVariant::fromValue(2u));
-        QTRY_COMPARE(scheme.scheme(), ColorScheme::light);
-        QTRY_VERIFY(!isDark(window.palette()));
-
-        announce("org.freedesktop.appearance", "color-scheme", QVariant::fromValue(0u));
-        QTRY_COMPARE(scheme.scheme(), ColorScheme::noPreference);
-        QTRY_COMPARE(window.palette().color(QPalette::Window), m_toolkitPalette.color(QPalette::Window));
-        QCOMPARE(changes.count(), 3);
     }
 
     // A change that arrives before the first answer is the newer news.

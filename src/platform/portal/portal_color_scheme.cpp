@@ -33,8 +33,13 @@ PortalColorScheme::PortalColorScheme(QDBusConnection bus, QObject *parent)
 {
     if (!m_bus.isConnected())
         return;
-    m_bus.connect(PortalRequest::service, PortalRequest::objectPath, settingsInterface,
-        QStringLiteral("SettingChanged"), this, SLOT(settingChanged(QString, QString, QDBusVariant)));
+    // The bus finds the slot by its argument types' names: the variant's must
+    // be known by then, or nothing is followed.
+    qRegisterMetaType<QDBusVariant>();
+    if (!m_bus.connect(PortalRequest::service, PortalRequest::objectPath, settingsInterface,
+            QStringLiteral("SettingChanged"), this, SLOT(settingChanged(QString, QString, QDBusVariant))))
+        logLine(
+            QStringLiteral("VelkinSnap: cannot follow the desktop's colour scheme: ") + m_bus.lastError().message());
 
     QDBusMessage read = QDBusMessage::createMethodCall(
         PortalRequest::service, PortalRequest::objectPath, settingsInterface, QStringLiteral("Read"));
