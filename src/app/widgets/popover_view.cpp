@@ -87,7 +87,8 @@ int PopoverView::contentHeight(bool freshLayouts) const
 void PopoverView::fit(bool freshLayouts)
 {
     const QSize fitted(MainView::panelWidth, contentHeight(freshLayouts));
-    if (fitted != size() || minimumSize() != fitted || maximumSize() != fitted)
+    const bool resized = fitted != size() || minimumSize() != fitted || maximumSize() != fitted;
+    if (resized)
         setFixedSize(fitted);
     if (!m_trayPopover)
         return;
@@ -96,10 +97,14 @@ void PopoverView::fit(bool freshLayouts)
         screens.append({screen->geometry(), screen->availableGeometry()});
     // Where the pointer was when the panel opened: a panel that grows stays
     // in its corner.
-    m_topLeft = m_placement ? panelPositionNearTop(size(), m_pointer, screens)
-                            : panelPosition(size(), m_iconGeometry, m_pointer, screens);
+    const QPoint topLeft = m_placement ? panelPositionNearTop(size(), m_pointer, screens)
+                                       : panelPosition(size(), m_iconGeometry, m_pointer, screens);
+    // Layout requests come often; the compositor hears only of a change.
+    const bool moved = topLeft != m_topLeft;
+    m_topLeft = topLeft;
     move(m_topLeft);
-    askCompositorToPlace();
+    if (resized || moved)
+        askCompositorToPlace();
 }
 
 void PopoverView::askCompositorToPlace()
