@@ -1,6 +1,7 @@
 #include "editor/editor_model.h"
 
 #include "editor/pixellation.h"
+#include "support/screen_pixels.h"
 
 #include <algorithm>
 
@@ -56,6 +57,9 @@ EditorModel::EditorModel(const Snap &snap, std::optional<QString> ocrText, Pixel
     if (!m_pixellator) {
         m_pixellator = [](const QImage &image) { return pixellate(image, pixellationBlockSize(image.width())); };
     }
+    // Captures come opaque; this keeps an RGB32 image from elsewhere whose
+    // fourth byte is not 0xff from being painted as see-through.
+    m_snap.image = withOpaqueRgb32Bytes(std::move(m_snap.image));
 }
 
 QSizeF EditorModel::imageSize() const
@@ -253,7 +257,7 @@ bool EditorModel::restoreImage(const QImage &image)
 {
     if (image.size() != m_imagePixelSize)
         return false;
-    m_snap.image = image;
+    m_snap.image = withOpaqueRgb32Bytes(image);
     Q_EMIT changed();
     return true;
 }

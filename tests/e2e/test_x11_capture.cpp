@@ -5,6 +5,8 @@
 #include "platform/x11/xcb_grabber.h"
 
 #include <QApplication>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWidget>
 
@@ -24,6 +26,20 @@ CaptureOutcome captureAndWait(
         return CaptureOutcome::failure(QStringLiteral("answered synchronously"));
     (void)QTest::qWaitFor([&result] { return result.has_value(); }, 5000);
     return result ? *result : CaptureOutcome::failure(QStringLiteral("no answer"));
+}
+
+// Where a window's top-left corner lies on the root window.
+QPoint windowOrigin(quint32 window)
+{
+    QProcess xwininfo;
+    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
+    xwininfo.waitForFinished(5000);
+    const QString info = QString::fromLocal8Bit(xwininfo.readAllStandardOutput());
+    const auto field = [&info](const QString &name) {
+        const QRegularExpressionMatch match = QRegularExpression(name + QStringLiteral(":\\s*(-?\\d+)")).match(info);
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    };
+    return QPoint(field("Absolute upper-left X"), field("Absolute upper-left Y"));
 }
 
 bool sameColour(const QImage &image, QPoint at, const QColor &colour)
@@ -155,6 +171,96 @@ private Q_SLOTS:
         const int border = (image.width() - 400) / 2;
         const QPoint clientBottomRight(border + 395, image.height() - border - 5);
         QVERIFY2(sameColour(image, clientBottomRight, blue), qPrintable(image.pixelColor(clientBottomRight).name()));
+    }
+
+    // Pixels other X clients drew (core drawing leaves the fourth byte 0 or
+    // anything; a window with a translucent visual has its alpha there): in
+    // every mode the capture is opaque and has exactly the colours the
+    // screen shows, frame included.
+    void capturesAreOpaqueAsTheScreenShowsThem_data()
+    {
+        QTest::addColumn<QStringList>("windowArguments");
+        QTest::addColumn<int>("mode");
+        const QStringList zero {"--fourth", "zero"};
+        const QStringList random {"--fourth", "random"};
+        const QStringList translucent {"--depth", "32", "--alpha", "128"};
+        enum
+        {
+            full,
+            area,
+            window
+        };
+        QTest::newRow("fourth byte 0, full screen") << zero << int(full);
+        QTest::newRow("fourth byte 0, area") << zero << int(area);
+        QTest::newRow("fourth byte 0, window") << zero << int(window);
+        QTest::newRow("fourth byte random, full screen") << random << int(full);
+        QTest::newRow("fourth byte random, window") << random << int(window);
+        QTest::newRow("translucent visual, full screen") << translucent << int(full);
+        QTest::newRow("translucent visual, window") << translucent << int(window);
+    }
+
+    void capturesAreOpaqueAsTheScreenShowsThem()
+    {
+        QFETCH(QStringList, windowArguments);
+        QFETCH(int, mode);
+        QProcess knownWindow;
+        knownWindow.start(qEnvironmentVariable("VELKIN_TEST_TOOLS") + QStringLiteral("/x_core_window"),
+            QStringList {"--rect", "300,200,400,300", "--title", "Known colours"} + windowArguments);
+        const auto stop = qScopeGuard([&knownWindow] {
+            knownWindow.kill();
+            knownWindow.waitForFinished(2000);
+        });
+        QVERIFY(knownWindow.waitForStarted(5000));
+        for (int i = 0; i < 100 && !knownWindow.canReadLine(); ++i)
+            knownWindow.waitForReadyRead(100);
+        const QByteArray line = knownWindow.readLine().trimmed();
+        QVERIFY2(line.startsWith("ready "), line.constData());
+        const quint32 windowId = line.mid(6).toUInt();
+        QTest::qWait(300);
+
+        auto grabber = XcbGrabber::open();
+        const auto frame = grabber->topLevelOf(windowId);
+        QVERIFY(frame);
+        const QImage screen = grabber->grabRoot(grabber->rootGeometry()).image;
+
+        std::optional<CaptureOutcome> result;
+        QRect onScreen;
+        if (mode == 2) {
+            m_capture->captureWindow(windowId, [&result](CaptureOutcome outcome) { result = outcome; });
+            QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 5000);
+        } else {
+            const QSize pixels(m_screen.geometry.width(), m_screen.geometry.height());
+            onScreen = mode == 0 ? QRect(QPoint(0, 0), pixels) : QRect(250, 150, 500, 400);
+            result = captureAndWait(*m_capture, m_screen, QRectF(onScreen), onScreen.size());
+        }
+        QCOMPARE(result->status, CaptureOutcome::Status::captured);
+        const QImage &image = result->image;
+        if (mode == 2) {
+            // The frame as the screen shows it, where nothing covers it.
+            onScreen = QRect(windowOrigin(*frame), image.size());
+        }
+        QCOMPARE(image.size(), onScreen.size());
+        QCOMPARE(image.format(), QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            const auto *captured = reinterpret_cast<const quint32 *>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const quint32 shown = screen.pixel(onScreen.topLeft() + QPoint(x, y)) | 0xff000000u;
+                if (captured[x] != shown)
+                    QFAIL(qPrintable(QStringLiteral("%1 captured at %2,%3 where the screen shows %4")
+                                         .arg(captured[x], 8, 16, QLatin1Char('0'))
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(shown, 8, 16, QLatin1Char('0'))));
+            }
+        }
+        // The screen shows the known colours (premultiplied, over nothing,
+        // for the translucent window).
+        const QPoint clientCentreOfTopLeft = windowOrigin(windowId) + QPoint(100, 75) - onScreen.topLeft();
+        const QColor darkTerminal(24, 28, 36);
+        const QColor expected = windowArguments.contains("32")
+            ? QColor((24 * 128 + 127) / 255, (28 * 128 + 127) / 255, (36 * 128 + 127) / 255)
+            : darkTerminal;
+        QCOMPARE(image.pixelColor(clientCentreOfTopLeft), expected);
     }
 
     void windowThatIsGoneEndsSilently()

@@ -193,6 +193,81 @@ private Q_SLOTS:
         QCOMPARE(run({path("big.png"), "-o", output, "--padding", "0", "--no-shadow"}).status, 0);
     }
 
+    // Whatever layout a file keeps its opaque pixels in, the finished image
+    // with the transparent background shows them opaque, in their colours;
+    // only the padding and the corners outside the card are see-through.
+    void opaqueFilesStayOpaqueOnATransparentBackground_data()
+    {
+        QTest::addColumn<QString>("file");
+        QImage picture(200, 100, QImage::Format_RGB32);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x)
+                picture.setPixel(x, y, x < 100 ? qRgb(43, 74, 99) : qRgb(250, 250, 250));
+        const auto write = [this](const QImage &image, const QString &name) {
+            image.save(path(name));
+            return path(name);
+        };
+        QTest::newRow("RGB PNG") << write(picture, "rgb.png");
+        QTest::newRow("RGBA PNG") << write(picture.convertToFormat(QImage::Format_ARGB32), "rgba.png");
+        QTest::newRow("16-bit PNG") << write(picture.convertToFormat(QImage::Format_RGBA64), "deep.png");
+        QTest::newRow("palette PNG") << write(picture.convertToFormat(QImage::Format_Indexed8), "palette.png");
+        QTest::newRow("TIFF") << write(picture, "picture.tiff");
+        // 32 bits a pixel with the fourth byte 0, as some programs store a
+        // screen: bottom-up rows of B, G, R, 0.
+        QByteArray bmp;
+        const int rowBytes = 200 * 4;
+        const auto le = [&bmp](quint32 value, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                bmp.append(char((value >> (8 * i)) & 0xff));
+        };
+        bmp.append("BM");
+        le(14 + 40 + rowBytes * 100, 4);
+        le(0, 4);
+        le(54, 4);
+        le(40, 4);
+        le(200, 4);
+        le(100, 4);
+        le(1, 2);
+        le(32, 2);
+        le(0, 4);
+        le(rowBytes * 100, 4);
+        le(2835, 4);
+        le(2835, 4);
+        le(0, 4);
+        le(0, 4);
+        for (int y = 99; y >= 0; --y)
+            for (int x = 0; x < 200; ++x)
+                le(picture.pixel(x, y) & 0x00ffffffu, 4);
+        QFile file(path("zero.bmp"));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bmp);
+        QTest::newRow("BMP, fourth byte 0") << path("zero.bmp");
+    }
+
+    void opaqueFilesStayOpaqueOnATransparentBackground()
+    {
+        QFETCH(QString, file);
+        QVERIFY(QFile::exists(file));
+        const QString output = path("on-transparent.png");
+        QFile::remove(output);
+        const Result result = run({file, "-o", output, "--background", "transparent", "--padding", "20",
+            "--corner-radius", "8", "--scale", "1"});
+        QCOMPARE(result.status, 0);
+        QImage image;
+        QVERIFY(image.load(output));
+        QCOMPARE(image.size(), QSize(240, 140));
+        for (int y = 28; y < 112; ++y) {
+            for (int x = 28; x < 212; ++x) {
+                if (image.pixelColor(x, y).alpha() != 255)
+                    QFAIL(qPrintable(
+                        QStringLiteral("alpha %1 at %2,%3").arg(image.pixelColor(x, y).alpha()).arg(x).arg(y)));
+            }
+        }
+        QCOMPARE(image.pixelColor(70, 70), QColor(43, 74, 99));
+        QCOMPARE(image.pixelColor(170, 70), QColor(250, 250, 250));
+        QCOMPARE(image.pixelColor(1, 1).alpha(), 0);
+    }
+
     void otherFormatsAreReadWithTheirResolution_data()
     {
         QTest::addColumn<int>("dotsPerMetre");

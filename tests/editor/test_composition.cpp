@@ -160,6 +160,83 @@ private Q_SLOTS:
         QVERIFY2(shadow > 20 && shadow < 255 * 0.3, qPrintable(QString::number(shadow)));
     }
 
+    // However a capture's fourth byte arrives (0 or anything from an X
+    // server at depth 24), and in the opaque formats an image may come in,
+    // the card shows the captured colours, opaque, on every background: only
+    // the padding and the corners outside the rounded card let the
+    // background through.
+    void capturedPixelsAreShownOpaqueOnTheCard_data()
+    {
+        QTest::addColumn<QImage>("source");
+        QTest::addColumn<velkin::BackgroundPreset>("background");
+        QTest::addColumn<double>("scale");
+        const QSize size(320, 180);
+        const QImage picture = desktopPicture(size.width(), size.height());
+        const struct
+        {
+            const char *name;
+            FourthByte fourthByte;
+        } bytes[] = {{"fourth byte 0", FourthByte::zero}, {"fourth byte random", FourthByte::random},
+            {"fourth byte 255", FourthByte::opaque}};
+        for (const auto &kind : bytes) {
+            for (const BackgroundPreset background : {BackgroundPreset::transparent, BackgroundPreset::velkin}) {
+                for (const double scale : {1.0, 2.0}) {
+                    QTest::addRow("%s, %s, scale %g", kind.name,
+                        background == BackgroundPreset::transparent ? "transparent" : "velkin", scale)
+                        << withFourthByte(picture, kind.fourthByte) << background << scale;
+                }
+            }
+        }
+        QTest::newRow("ARGB32, transparent")
+            << picture.convertToFormat(QImage::Format_ARGB32) << BackgroundPreset::transparent << 1.0;
+        QTest::newRow("premultiplied ARGB32, transparent")
+            << picture.convertToFormat(QImage::Format_ARGB32_Premultiplied) << BackgroundPreset::transparent << 2.0;
+        QTest::newRow("RGB888, transparent")
+            << picture.convertToFormat(QImage::Format_RGB888) << BackgroundPreset::transparent << 1.0;
+    }
+
+    void capturedPixelsAreShownOpaqueOnTheCard()
+    {
+        QFETCH(QImage, source);
+        QFETCH(velkin::BackgroundPreset, background);
+        QFETCH(double, scale);
+        const QImage shown = desktopPicture(source.width(), source.height());
+        EditorModel model(snapOf(source, scale));
+        model.setBackground(background);
+        model.setPadding(32);
+        model.setCornerRadius(12);
+        const QImage image = render(model);
+        QCOMPARE(image.devicePixelRatio(), scale);
+
+        // The card's pixels are the snap's pixels, one for one.
+        const QRect card(QPoint(qRound(32 * scale), qRound(32 * scale)), source.size());
+        for (int row = 0; row < 6; ++row) {
+            for (int column = 0; column < 8; ++column) {
+                const QPoint point = desktopCellCentre(source.size(), column, row);
+                const QColor actual = image.pixelColor(card.topLeft() + point);
+                QVERIFY2(near(actual, shown.pixelColor(point), 0),
+                    qPrintable(QStringLiteral("cell %1,%2: ").arg(column).arg(row) + describe(actual)
+                        + QStringLiteral(" != ") + describe(shown.pixelColor(point))));
+            }
+        }
+        // Opaque everywhere inside the rounded corners.
+        const int corner = qCeil(12 * scale);
+        for (int y = card.top(); y <= card.bottom(); ++y) {
+            const bool inCornerRows = y < card.top() + corner || y > card.bottom() - corner;
+            for (int x = card.left() + (inCornerRows ? corner : 0); x <= card.right() - (inCornerRows ? corner : 0);
+                 ++x) {
+                if (qAlpha(image.pixel(x, y)) != 255)
+                    QFAIL(qPrintable(QStringLiteral("alpha %1 at %2,%3").arg(qAlpha(image.pixel(x, y))).arg(x).arg(y)));
+            }
+        }
+        // Outside the card: the padding, and the very corner of the card.
+        const int outside = background == BackgroundPreset::transparent ? 0 : 255;
+        QCOMPARE(image.pixelColor(2, 2).alpha(), outside);
+        QCOMPARE(image.pixelColor(image.width() - 3, 2).alpha(), outside);
+        if (background == BackgroundPreset::transparent)
+            QVERIFY(image.pixelColor(card.topLeft()).alpha() < 128);
+    }
+
     void whiteBackgroundIsOpaqueEverywhere()
     {
         EditorModel model(solidSnap(200, 100));

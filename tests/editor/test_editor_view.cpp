@@ -1,4 +1,5 @@
 #include "editor/editor_model.h"
+#include "editor/finished_image.h"
 #include "editor/widgets/annotation_gesture_overlay.h"
 #include "editor/widgets/background_swatch.h"
 #include "editor/widgets/composition_layer.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QSlider>
@@ -93,6 +95,68 @@ private Q_SLOTS:
 
         model.selectTool(AnnotationTool::rectangle);
         QVERIFY(!preview->gestureOverlay()->isVisible());
+    }
+
+    // The preview shows the captured colours at every cell of a desktop, and
+    // a mark over them as the export has it, in light and dark palettes,
+    // whatever the capture's fourth byte held.
+    void previewShowsTheCapturedPixels_data()
+    {
+        QTest::addColumn<FourthByte>("fourthByte");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<BackgroundPreset>("background");
+        QTest::newRow("fourth byte 0, light") << FourthByte::zero << false << BackgroundPreset::velkin;
+        QTest::newRow("fourth byte 0, dark, transparent") << FourthByte::zero << true << BackgroundPreset::transparent;
+        QTest::newRow("fourth byte random, light, transparent")
+            << FourthByte::random << false << BackgroundPreset::transparent;
+        QTest::newRow("fourth byte random, dark") << FourthByte::random << true << BackgroundPreset::white;
+        QTest::newRow("fourth byte 255, dark") << FourthByte::opaque << true << BackgroundPreset::velkin;
+    }
+
+    void previewShowsTheCapturedPixels()
+    {
+        QFETCH(FourthByte, fourthByte);
+        QFETCH(bool, dark);
+        QFETCH(BackgroundPreset, background);
+        const QPalette light = QApplication::palette();
+        const auto restore = qScopeGuard([&light] { QApplication::setPalette(light); });
+        if (dark) {
+            QPalette palette = light;
+            palette.setColor(QPalette::Window, QColor(30, 30, 32));
+            palette.setColor(QPalette::WindowText, QColor(230, 230, 230));
+            QApplication::setPalette(palette);
+        }
+        const QSize pixels(640, 360);
+        const QImage shown = desktopPicture(pixels.width(), pixels.height());
+        EditorModel model(capturedDesktopSnap(pixels.width(), pixels.height(), fourthByte));
+        model.setBackground(background);
+        // A highlight over the whole of cell (1, 1) but its frame.
+        drag(model, AnnotationTool::highlight, {84, 64}, {156, 116});
+        model.selectTool(AnnotationTool::highlight);
+        const QImage exported = renderFinishedImage(model);
+        const double padding = model.padding();
+
+        auto preview = previewWithArea(model, QSize(520, 340));
+        QVERIFY(preview->geometry().fit < 1);
+        const QImage screen = preview->grab().toImage();
+        const double ratio = screen.devicePixelRatio();
+        for (int row = 0; row < 6; ++row) {
+            for (int column = 0; column < 8; ++column) {
+                const QPoint pixel = desktopCellCentre(pixels, column, row);
+                const QPointF inPreview = preview->geometry().toView(QPointF(pixel) + QPointF(0.5, 0.5))
+                    + QPointF(EditorPreview::inset, EditorPreview::inset);
+                const QColor actual = screen.pixelColor((inPreview * ratio).toPoint());
+                const QColor expected = row == 1 && column == 1
+                    ? exported.pixelColor(pixel + QPoint(qRound(padding), qRound(padding)))
+                    : shown.pixelColor(pixel);
+                QVERIFY2(qAbs(actual.red() - expected.red()) <= 2 && qAbs(actual.green() - expected.green()) <= 2
+                        && qAbs(actual.blue() - expected.blue()) <= 2,
+                    qPrintable(QStringLiteral("cell %1,%2: %3 shown, %4 captured")
+                                   .arg(column)
+                                   .arg(row)
+                                   .arg(actual.name(), expected.name())));
+            }
+        }
     }
 
     // A moving draft repaints itself over what lies under it, kept from the

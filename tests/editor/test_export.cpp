@@ -5,6 +5,7 @@
 #include "editor/save_export.h"
 #include "editor_fixtures.h"
 #include "fakes/recording_log_sink.h"
+#include "support/palette.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -105,6 +106,56 @@ private Q_SLOTS:
         // Transparent around the card, not filled with white or black.
         QVERIFY(decoded.hasAlphaChannel());
         QCOMPARE(decoded.pixelColor(1, 1), QColor(0, 0, 0, 0));
+    }
+
+    // The PNG a user copies, saves or drags with the transparent background:
+    // the screenshot in it is opaque and has the captured colours, marks
+    // included, whatever the capture's fourth byte held.
+    void transparentExportKeepsTheScreenshotOpaque_data()
+    {
+        QTest::addColumn<FourthByte>("fourthByte");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("fourth byte 0") << FourthByte::zero << 1.0;
+        QTest::newRow("fourth byte 0, scale 2") << FourthByte::zero << 2.0;
+        QTest::newRow("fourth byte random") << FourthByte::random << 1.0;
+        QTest::newRow("fourth byte 255") << FourthByte::opaque << 2.0;
+    }
+
+    void transparentExportKeepsTheScreenshotOpaque()
+    {
+        QFETCH(FourthByte, fourthByte);
+        QFETCH(double, scale);
+        const QSize pixels(400, 240);
+        const QImage shown = desktopPicture(pixels.width(), pixels.height());
+        EditorModel model(capturedDesktopSnap(pixels.width(), pixels.height(), fourthByte, scale));
+        model.setBackground(BackgroundPreset::transparent);
+        model.setPadding(40);
+        model.setCornerRadius(10);
+        // A rectangle's outline over the first cell, away from its centre.
+        const QSizeF cell = QSizeF(pixels) / scale / 8;
+        drag(model, AnnotationTool::rectangle, {2, 2}, {cell.width() * 2, cell.height()});
+        const QImage decoded = decode(*pngData(model));
+        QVERIFY(decoded.hasAlphaChannel());
+        const int padding = qRound(40 * scale);
+        const int corner = qCeil(10 * scale);
+        for (int y = padding + corner; y < padding + pixels.height() - corner; ++y) {
+            for (int x = padding + corner; x < padding + pixels.width() - corner; ++x) {
+                if (decoded.pixelColor(x, y).alpha() != 255)
+                    QFAIL(qPrintable(
+                        QStringLiteral("alpha %1 at %2,%3").arg(decoded.pixelColor(x, y).alpha()).arg(x).arg(y)));
+            }
+        }
+        for (int row = 0; row < 6; ++row) {
+            for (int column = 0; column < 8; ++column) {
+                const QPoint point = desktopCellCentre(pixels, column, row);
+                QCOMPARE(decoded.pixelColor(QPoint(padding, padding) + point), shown.pixelColor(point));
+            }
+        }
+        // The mark's teal outline, as drawn.
+        const QColor outline = decoded.pixelColor(padding + qRound(cell.width() * scale), padding + qRound(2 * scale));
+        QVERIFY2(qAbs(outline.green() - palette::tealAccent().green()) < 24 && outline.alpha() == 255,
+            qPrintable(outline.name(QColor::HexArgb)));
+        QCOMPARE(decoded.pixelColor(1, 1).alpha(), 0);
     }
 
     void exportCommitsTheLabelBeingTyped_data()

@@ -3,19 +3,9 @@
 //
 //   editor_screenshot --dark OUTPUT.png
 
-#include "editor/editor_model.h"
-#include "editor/main_thread_scheduler.h"
-#include "editor/widgets/editor_view.h"
+#include "editor_screenshot_scene.h"
 
-#include <QApplication>
 #include <QPainter>
-#include <QPalette>
-#include <QSettings>
-#include <QStyle>
-#include <QStyleFactory>
-#include <QTemporaryDir>
-
-#include <cstdio>
 
 using namespace velkin;
 
@@ -74,35 +64,11 @@ QImage sampleSnap()
     return image;
 }
 
-QPalette darkPalette()
-{
-    QPalette palette;
-    const QColor window(45, 47, 52), base(30, 31, 35), text(225, 228, 234);
-    palette.setColor(QPalette::Window, window);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Base, base);
-    palette.setColor(QPalette::AlternateBase, window);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::Button, QColor(58, 61, 67));
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::PlaceholderText, QColor(140, 144, 150));
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(110, 113, 120));
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(110, 113, 120));
-    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(110, 113, 120));
-    palette.setColor(QPalette::Light, QColor(70, 73, 80));
-    palette.setColor(QPalette::Midlight, QColor(62, 65, 71));
-    palette.setColor(QPalette::Mid, QColor(38, 40, 44));
-    palette.setColor(QPalette::Dark, QColor(25, 26, 29));
-    palette.setColor(QPalette::Shadow, Qt::black);
-    return palette;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     const QStringList arguments = QApplication::arguments().mid(1);
     const bool dark = arguments.contains(QStringLiteral("--dark"));
     const QString output = arguments.isEmpty() ? QString() : arguments.last();
@@ -110,7 +76,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: editor_screenshot [--dark] OUTPUT.png\n");
         return 2;
     }
-    QApplication::setPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
 
     Snap snap;
     snap.id = QUuid::createUuid();
@@ -118,33 +83,12 @@ int main(int argc, char **argv)
     snap.image = sampleSnap();
     snap.scale = 1;
     snap.kind = Snap::Kind::window;
-    EditorModel model(snap, QStringLiteral("Billing"));
-
-    const auto mark = [&model](AnnotationTool tool, QPointF from, QPointF to) {
-        model.selectTool(tool);
-        model.dragChanged(from, to);
-        model.dragEnded(from, to);
-    };
-    mark(AnnotationTool::highlight, {292, 194}, {700, 242});
-    mark(AnnotationTool::redact, {412, 270}, {560, 306});
-    mark(AnnotationTool::rectangle, {288, 508}, {496, 580});
-    mark(AnnotationTool::arrow, {760, 660}, {510, 585});
-    model.selectTool(AnnotationTool::text);
-    model.dragEnded({770, 640}, {770, 640});
-    model.textBinding(*model.editingTextID())->set(QStringLiteral("Update before Friday"));
-    model.commitTextEditing();
-    model.selectTool(AnnotationTool::rectangle);
-
-    QTemporaryDir settingsDir;
-    QSettings settings(settingsDir.filePath(QStringLiteral("settings.conf")), QSettings::IniFormat);
-    QtMainThreadScheduler scheduler;
-    EditorView view(model, scheduler, settings);
-    view.resize(880, 620);
-    view.show();
-    QApplication::processEvents();
-    if (!view.grab().save(output)) {
-        std::fprintf(stderr, "editor_screenshot: cannot write %s\n", qPrintable(output));
-        return 1;
-    }
-    return 0;
+    return screenshot::renderEditor(snap, QStringLiteral("Billing"), dark, output, [](EditorModel &model) {
+        screenshot::mark(model, AnnotationTool::highlight, {292, 194}, {700, 242});
+        screenshot::mark(model, AnnotationTool::redact, {412, 270}, {560, 306});
+        screenshot::mark(model, AnnotationTool::rectangle, {288, 508}, {496, 580});
+        screenshot::mark(model, AnnotationTool::arrow, {760, 660}, {510, 585});
+        screenshot::label(model, {770, 640}, QStringLiteral("Update before Friday"));
+        model.selectTool(AnnotationTool::rectangle);
+    });
 }

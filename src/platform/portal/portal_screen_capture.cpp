@@ -2,6 +2,7 @@
 
 #include "platform/own_windows.h"
 #include "platform/portal/portal_screenshot.h"
+#include "support/screen_pixels.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -48,7 +49,8 @@ QImage PortalScreenCapture::cut(
     const QRect inside = source.intersected(image.rect());
     if (inside.isEmpty())
         return {};
-    QImage piece = image.copy(inside).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // The screen was opaque, whatever alpha the portal's file carries.
+    QImage piece = opaqueScreenImage(image.copy(inside));
     if (piece.size() != pixelSize)
         piece = piece.scaled(pixelSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     piece.setDevicePixelRatio(1.0);

@@ -1,6 +1,7 @@
 #include "platform/x11/xcb_grabber.h"
 
 #include "platform/x11/xcb_connection.h"
+#include "support/screen_pixels.h"
 
 #include <QByteArray>
 
@@ -36,11 +37,6 @@ QString describeError(const xcb_generic_error_t *error)
 
 constexpr uint8_t badWindow = 3;
 constexpr uint8_t badDrawable = 9;
-
-QImage::Format formatForDepth(int depth)
-{
-    return depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-}
 
 void detachSegment(void *address)
 {
@@ -198,16 +194,15 @@ XcbGrabber::Result XcbGrabber::grabDrawable(quint32 drawable, const QRect &rect,
 {
     if (depth != 24 && depth != 32)
         return {QImage(), QStringLiteral("unsupported colour depth %1").arg(depth), false};
-    const QImage::Format format = formatForDepth(depth);
     if (m_hasShm) {
-        Result result = grabWithShm(drawable, rect, format);
+        Result result = grabWithShm(drawable, rect);
         if (!result.image.isNull() || result.gone)
             return result;
     }
-    return grabWithGetImage(drawable, rect, format);
+    return grabWithGetImage(drawable, rect);
 }
 
-XcbGrabber::Result XcbGrabber::grabWithShm(quint32 drawable, const QRect &rect, QImage::Format format)
+XcbGrabber::Result XcbGrabber::grabWithShm(quint32 drawable, const QRect &rect)
 {
     const size_t bytesPerLine = static_cast<size_t>(rect.width()) * 4;
     const size_t size = bytesPerLine * static_cast<size_t>(rect.height());
@@ -234,12 +229,12 @@ XcbGrabber::Result XcbGrabber::grabWithShm(quint32 drawable, const QRect &rect, 
         shmdt(segment->address);
         return result;
     }
-    QImage image(static_cast<uchar *>(segment->address), rect.width(), rect.height(),
-        static_cast<qsizetype>(bytesPerLine), format, detachSegment, segment->address);
+    QImage image = wrapScreenPixels(static_cast<uchar *>(segment->address), rect.width(), rect.height(),
+        static_cast<qsizetype>(bytesPerLine), detachSegment, segment->address);
     return {image, {}, false};
 }
 
-XcbGrabber::Result XcbGrabber::grabWithGetImage(quint32 drawable, const QRect &rect, QImage::Format format) const
+XcbGrabber::Result XcbGrabber::grabWithGetImage(quint32 drawable, const QRect &rect) const
 {
     xcb_generic_error_t *error = nullptr;
     xcb_get_image_reply_t *reply = xcb_get_image_reply(m_connection,
@@ -260,7 +255,8 @@ XcbGrabber::Result XcbGrabber::grabWithGetImage(quint32 drawable, const QRect &r
         return {QImage(), QStringLiteral("short image reply from the X server"), false};
     }
     // The reply is one allocation: the image keeps it and frees it when done.
-    QImage image(xcb_get_image_data(reply), rect.width(), rect.height(), bytesPerLine, format, std::free, reply);
+    QImage image
+        = wrapScreenPixels(xcb_get_image_data(reply), rect.width(), rect.height(), bytesPerLine, std::free, reply);
     return {image, {}, false};
 }
 

@@ -16,8 +16,10 @@ namespace velkin {
 // Reads pixels from the X server on a connection of its own. With MIT-SHM the
 // server writes straight into a shared segment that the returned QImage wraps
 // without a copy (the segment is released with the image); without it, the
-// plain GetImage reply is wrapped the same way. Thread-safe: xcb serialises
-// requests on the connection.
+// plain GetImage reply is wrapped the same way. Images are always opaque
+// RGB32, as the screen shows them: the fourth byte the server leaves (padding
+// at depth 24, a translucent window's alpha at depth 32) is set to 0xff.
+// Thread-safe: xcb serialises requests on the connection.
 class XcbGrabber
 {
 public:
@@ -86,8 +88,8 @@ private:
     void releaseSegment(const Segment &segment) const;
     std::optional<Segment> takeSpare(size_t size);
     Result grabDrawable(quint32 drawable, const QRect &rect, int depth);
-    Result grabWithShm(quint32 drawable, const QRect &rect, QImage::Format format);
-    Result grabWithGetImage(quint32 drawable, const QRect &rect, QImage::Format format) const;
+    Result grabWithShm(quint32 drawable, const QRect &rect);
+    Result grabWithGetImage(quint32 drawable, const QRect &rect) const;
 
     SharedXcbConnection m_sharedConnection;
     xcb_connection_t *m_connection = nullptr;

@@ -1,0 +1,291 @@
+#include "editor/editor_model.h"
+#include "editor/editor_window_manager.h"
+#include "editor/finished_image.h"
+#include "editor/main_thread_scheduler.h"
+#include "editor/widgets/editor_preview.h"
+#include "editor/widgets/editor_view.h"
+#include "editor/widgets/editor_window.h"
+#include "platform/screen_source.h"
+#include "platform/x11/x11_screen_capture.h"
+#include "platform/x11/x11_window_activation.h"
+#include "platform/x11/xcb_grabber.h"
+#include "support/background_tasks.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+using namespace velkin;
+
+namespace {
+
+enum class CaptureKind
+{
+    fullScreen,
+    area,
+    window,
+};
+
+const QColor rootColour(0x2b, 0x4a, 0x63);
+// The quadrants x_core_window paints, clockwise from the top-left.
+const QColor quadrantColours[4] = {QColor(24, 28, 36), QColor(250, 250, 250), QColor(0, 122, 255), QColor(214, 96, 40)};
+
+QString tool(const QString &name)
+{
+    return qEnvironmentVariable("VELKIN_TEST_TOOLS") + QLatin1Char('/') + name;
+}
+
+// A window's rectangle on the root window, in pixels.
+QRect rectOnRoot(quint32 window)
+{
+    QProcess xwininfo;
+    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
+    xwininfo.waitForFinished(5000);
+    const QString info = QString::fromLocal8Bit(xwininfo.readAllStandardOutput());
+    const auto field = [&info](const QString &name) {
+        const QRegularExpressionMatch match = QRegularExpression(name + QStringLiteral(":\\s*(-?\\d+)")).match(info);
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    };
+    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
+}
+
+bool near(QColor a, QColor b, int tolerance)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+        && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+QString describe(QColor colour)
+{
+    return QStringLiteral("%1,%2,%3").arg(colour.red()).arg(colour.green()).arg(colour.blue());
+}
+
+EditorWindow *shownEditor()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<EditorWindow *>(widget); window && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Real captures of a screen whose pixels other X clients drew (their fourth
+// byte 0 or random, as core drawing leaves it), shown in a real editor
+// window: what the screen then shows of the preview, read back from the root
+// window, is what was captured; the transparent export keeps it opaque.
+// Run at scale factors 1, 1.5 and 2.
+class TestEditorShowsCapturesDisplay : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<QSettings> m_settings;
+    QtMainThreadScheduler m_scheduler;
+    X11WindowActivation m_activation;
+    std::unique_ptr<X11ScreenCapture> m_capture;
+    std::unique_ptr<XcbGrabber> m_screen;
+    QProcess m_knownWindow;
+    quint32 m_knownWindowId = 0;
+    ScreenInfo m_screenInfo;
+
+    static qreal ratio() { return QGuiApplication::primaryScreen()->devicePixelRatio(); }
+
+    QImage screenNow() const { return m_screen->grabRoot(m_screen->rootGeometry()).image; }
+
+    CaptureOutcome capture(CaptureKind kind, const QRect &areaPixels)
+    {
+        std::optional<CaptureOutcome> result;
+        const auto done = [&result](CaptureOutcome outcome) { result = std::move(outcome); };
+        if (kind == CaptureKind::window) {
+            m_capture->captureWindow(m_knownWindowId, done);
+        } else {
+            const QRect pixels = kind == CaptureKind::fullScreen ? m_screen->rootGeometry() : areaPixels;
+            const QRectF region(QPointF(pixels.topLeft()) / ratio(), QSizeF(pixels.size()) / ratio());
+            m_capture->captureDisplay(m_screenInfo, region, pixels.size(), done);
+        }
+        (void)QTest::qWaitFor([&result] { return result.has_value(); }, 5000);
+        return result ? *result : CaptureOutcome::failure(QStringLiteral("no answer"));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs the X server of scripts/test.sh");
+        m_settings = std::make_unique<QSettings>(m_dir.filePath(QStringLiteral("settings.conf")), QSettings::IniFormat);
+        m_capture = X11ScreenCapture::create(nullptr);
+        m_screen = XcbGrabber::open();
+        QVERIFY(m_capture && m_screen);
+        m_screenInfo = *QtScreenSource().primaryScreen();
+
+        QCOMPARE(QProcess::execute(tool(QStringLiteral("x_core_window")), {"--root", "2b4a63"}), 0);
+        m_knownWindow.start(tool(QStringLiteral("x_core_window")),
+            {"--rect", "1100,260,480,320", "--fourth", "random", "--title", "Known colours"});
+        QVERIFY(m_knownWindow.waitForStarted(5000));
+        for (int i = 0; i < 100 && !m_knownWindow.canReadLine(); ++i)
+            m_knownWindow.waitForReadyRead(100);
+        const QByteArray line = m_knownWindow.readLine().trimmed();
+        QVERIFY2(line.startsWith("ready "), line.constData());
+        m_knownWindowId = line.mid(6).toUInt();
+        QTest::qWait(300);
+    }
+
+    void cleanupTestCase()
+    {
+        m_knownWindow.kill();
+        m_knownWindow.waitForFinished(2000);
+        QProcess::execute(tool(QStringLiteral("x_core_window")), {"--root", "none"});
+    }
+
+    void cleanup() { waitForBackgroundTasks(); }
+
+    void previewAndTransparentExportShowTheCapturedPixels_data()
+    {
+        QTest::addColumn<CaptureKind>("kind");
+        QTest::addColumn<bool>("dark");
+        for (const bool dark : {false, true}) {
+            const char *palette = dark ? "dark" : "light";
+            QTest::addRow("full screen, %s", palette) << CaptureKind::fullScreen << dark;
+            QTest::addRow("area, %s", palette) << CaptureKind::area << dark;
+            QTest::addRow("window, %s", palette) << CaptureKind::window << dark;
+        }
+    }
+
+    void previewAndTransparentExportShowTheCapturedPixels()
+    {
+        QFETCH(CaptureKind, kind);
+        QFETCH(bool, dark);
+        const QPalette light = QApplication::palette();
+        const auto restore = qScopeGuard([&light] { QApplication::setPalette(light); });
+        if (dark) {
+            QPalette palette = light;
+            palette.setColor(QPalette::Window, QColor(30, 30, 32));
+            palette.setColor(QPalette::WindowText, QColor(230, 230, 230));
+            palette.setColor(QPalette::Base, QColor(20, 20, 22));
+            QApplication::setPalette(palette);
+        }
+
+        // Known spots, in root pixels: the root's colour, and the centre of
+        // each quadrant of the known window.
+        const QRect client = rectOnRoot(m_knownWindowId);
+        QVERIFY(client.width() == 480 && client.height() == 320);
+        QList<std::pair<QPoint, QColor>> spots {{{300, 200}, rootColour}, {{900, 600}, rootColour}};
+        const QPoint quadrantCentres[4] = {{120, 80}, {360, 80}, {360, 240}, {120, 240}};
+        for (int i = 0; i < 4; ++i)
+            spots.append({client.topLeft() + quadrantCentres[i], quadrantColours[i]});
+
+        // Once the last row's editor has gone from the screen.
+        const auto screenShowsTheSpots = [&] {
+            const QImage screen = screenNow();
+            for (const auto &[spot, colour] : spots) {
+                if (!near(screen.pixelColor(spot), colour, 0))
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(QTest::qWaitFor(screenShowsTheSpots, 5000));
+
+        const QRect area(800, 160, 1000, 600);
+        const CaptureOutcome outcome = capture(kind, area);
+        QCOMPARE(outcome.status, CaptureOutcome::Status::captured);
+        const QImage captured = outcome.image;
+        // Where the image's top-left pixel lay on the root window.
+        QPoint origin;
+        if (kind == CaptureKind::area)
+            origin = area.topLeft();
+        else if (kind == CaptureKind::window)
+            origin = rectOnRoot(m_screen->topLevelOf(m_knownWindowId).value_or(0)).topLeft();
+        const QRect imageOnRoot(origin, captured.size());
+
+        // The capture is what the screen showed, there.
+        QList<std::pair<QPoint, QColor>> inImage;
+        for (const auto &[spot, colour] : spots) {
+            if (imageOnRoot.contains(spot))
+                inImage.append({spot - origin, colour});
+        }
+        QVERIFY(inImage.size() >= 4);
+        for (const auto &[pixel, colour] : inImage) {
+            QVERIFY2(near(captured.pixelColor(pixel), colour, 0), qPrintable(describe(captured.pixelColor(pixel))));
+            QCOMPARE(qAlpha(captured.pixel(pixel)), 255);
+        }
+
+        Snap snap;
+        snap.id = QUuid::createUuid();
+        snap.createdAt = QDateTime::currentDateTime();
+        snap.image = captured;
+        snap.scale = ratio();
+        EditorWindowWidgetFactory factory(m_scheduler, *m_settings, m_activation);
+        EditorWindowManager manager(factory, m_scheduler);
+        manager.open(snap);
+        EditorWindow *window = nullptr;
+        QTRY_VERIFY((window = shownEditor()) && window->isActiveWindow());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const EditorPreview *preview = window->view()->preview();
+        const auto closeWindow = qScopeGuard([window] { window->close(); });
+
+        // What the screen shows at each spot of the image in the preview.
+        const auto onScreen = [&](QPoint pixel) {
+            const QPointF imagePoint = (QPointF(pixel) + QPointF(0.5, 0.5)) / snap.scale;
+            const QPointF global = preview->mapToGlobal(
+                preview->geometry().toView(imagePoint) + QPointF(EditorPreview::inset, EditorPreview::inset));
+            return QPoint(int(std::floor(global.x() * ratio())), int(std::floor(global.y() * ratio())));
+        };
+        int compared = 0;
+        QString mismatches;
+        const auto readBack = [&] {
+            compared = 0;
+            mismatches.clear();
+            const QImage shown = screenNow();
+            for (const auto &[pixel, colour] : inImage) {
+                const QPoint at = onScreen(pixel);
+                if (!shown.rect().contains(at))
+                    continue;
+                ++compared;
+                if (!near(shown.pixelColor(at), colour, 2))
+                    mismatches += QStringLiteral("%1,%2 shows %3 for %4; ")
+                                      .arg(pixel.x())
+                                      .arg(pixel.y())
+                                      .arg(describe(shown.pixelColor(at)), describe(colour));
+            }
+            return compared >= 3 && mismatches.isEmpty();
+        };
+        // Until the window manager has placed it and it has painted.
+        if (!QTest::qWaitFor(readBack, 5000))
+            QFAIL(qPrintable(QStringLiteral("%1 spots compared; ").arg(compared) + mismatches));
+
+        // Copied, saved and dragged with the transparent background: the
+        // screenshot stays opaque, with the captured colours.
+        EditorModel *model = manager.model(snap.id);
+        model->setBackground(BackgroundPreset::transparent);
+        const QImage exported = QImage::fromData(*pngData(*model), "PNG");
+        QVERIFY(exported.hasAlphaChannel());
+        const QPoint card = QPoint(1, 1) * qRound(model->padding() * snap.scale);
+        for (const auto &[pixel, colour] : inImage) {
+            const QColor pixelColour = exported.pixelColor(card + pixel);
+            QVERIFY2(near(pixelColour, colour, 0) && pixelColour.alpha() == 255,
+                qPrintable(describe(pixelColour) + QStringLiteral(" alpha ") + QString::number(pixelColour.alpha())));
+        }
+        const int corner = qCeil(model->cornerRadius() * snap.scale);
+        for (int y = card.y() + corner; y < card.y() + captured.height() - corner; y += 3) {
+            for (int x = card.x() + corner; x < card.x() + captured.width() - corner; x += 3) {
+                if (qAlpha(exported.pixel(x, y)) != 255)
+                    QFAIL(qPrintable(
+                        QStringLiteral("alpha %1 at %2,%3").arg(qAlpha(exported.pixel(x, y))).arg(x).arg(y)));
+            }
+        }
+        QCOMPARE(exported.pixelColor(1, 1).alpha(), 0);
+    }
+};
+
+QTEST_MAIN(TestEditorShowsCapturesDisplay)
+#include "test_editor_shows_captures_display.moc"
