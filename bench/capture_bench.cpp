@@ -2,12 +2,16 @@
 // QScreen::grabWindow, on whatever display $DISPLAY names.
 
 #include "platform/x11/xcb_grabber.h"
+#include "support/screen_pixels.h"
 
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -69,8 +73,37 @@ void grabWithQScreen(benchmark::State &state)
     state.SetLabel(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
 }
 
+// The pass every grab makes over its pixels (fourth byte to 0xff), alone, on
+// a buffer the size of the screen just written as a grab leaves it.
+void opaquePass(benchmark::State &state)
+{
+    const int width = int(state.range(0));
+    const int height = int(state.range(1));
+    std::vector<quint32> pixels(size_t(width) * size_t(height), 0x002b4a63u);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::fill(pixels.begin(), pixels.end(), 0x002b4a63u);
+        state.ResumeTiming();
+        velkin::setFourthByteOpaque(reinterpret_cast<uchar *>(pixels.data()), width, height, qsizetype(width) * 4);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+}
+
+// The editor's check of an image that is already opaque (every capture).
+void editorOpaqueCheck(benchmark::State &state)
+{
+    QImage image(int(state.range(0)), int(state.range(1)), QImage::Format_RGB32);
+    image.fill(qRgb(0x2b, 0x4a, 0x63));
+    for (auto _ : state) {
+        QImage checked = velkin::withOpaqueRgb32Bytes(image);
+        benchmark::DoNotOptimize(checked.constBits());
+    }
+}
+
 } // namespace
 
+BENCHMARK(opaquePass)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(editorOpaqueCheck)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(grabWithShm)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(grabWithFreshShmSegment)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(grabWithGetImage)->Unit(benchmark::kMillisecond)->UseRealTime();

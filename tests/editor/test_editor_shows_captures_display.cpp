@@ -1,3 +1,4 @@
+#include "editor/beautified_snap_view.h"
 #include "editor/editor_model.h"
 #include "editor/editor_window_manager.h"
 #include "editor/finished_image.h"
@@ -263,13 +264,38 @@ private Q_SLOTS:
         if (!QTest::qWaitFor(readBack, 5000))
             QFAIL(qPrintable(QStringLiteral("%1 spots compared; ").arg(compared) + mismatches));
 
+        // A highlight over the centre of one of the window's quadrants,
+        // shown while it is drawn and once made just as the export has it.
+        EditorModel *model = manager.model(snap.id);
+        const QPoint card = QPoint(1, 1) * qRound(model->padding() * snap.scale);
+        std::optional<std::pair<QPoint, QColor>> underHighlight;
+        for (const auto &spot : inImage) {
+            if (m_screen->rootGeometry().contains(onScreen(spot.first)))
+                underHighlight = spot;
+        }
+        QVERIFY(underHighlight);
+        const QPoint highlighted = underHighlight->first;
+        const QPoint highlightedOnScreen = onScreen(highlighted);
+        const QPointF centre = (QPointF(highlighted) + QPointF(0.5, 0.5)) / snap.scale;
+        const auto showsOnScreen = [&](const QColor &colour) {
+            return QTest::qWaitFor([&] { return near(screenNow().pixelColor(highlightedOnScreen), colour, 2); }, 5000);
+        };
+        model->selectTool(AnnotationTool::highlight);
+        model->dragChanged(centre - QPointF(30, 20), centre + QPointF(30, 20));
+        const QColor drafted = BeautifiedSnapView(*model).render(snap.scale).pixelColor(card + highlighted);
+        QVERIFY2(!near(drafted, underHighlight->second, 8), qPrintable(describe(drafted)));
+        QVERIFY2(showsOnScreen(drafted), qPrintable(describe(screenNow().pixelColor(highlightedOnScreen))));
+        model->dragEnded(centre - QPointF(30, 20), centre + QPointF(30, 20));
+        const QColor made = QImage::fromData(*pngData(*model), "PNG").pixelColor(card + highlighted);
+        QVERIFY2(near(made, drafted, 1), qPrintable(describe(made) + QStringLiteral(" != ") + describe(drafted)));
+        QVERIFY2(showsOnScreen(made), qPrintable(describe(screenNow().pixelColor(highlightedOnScreen))));
+
         // Copied, saved and dragged with the transparent background: the
         // screenshot stays opaque, with the captured colours.
-        EditorModel *model = manager.model(snap.id);
+        model->undo();
         model->setBackground(BackgroundPreset::transparent);
         const QImage exported = QImage::fromData(*pngData(*model), "PNG");
         QVERIFY(exported.hasAlphaChannel());
-        const QPoint card = QPoint(1, 1) * qRound(model->padding() * snap.scale);
         for (const auto &[pixel, colour] : inImage) {
             const QColor pixelColour = exported.pixelColor(card + pixel);
             QVERIFY2(near(pixelColour, colour, 0) && pixelColour.alpha() == 255,

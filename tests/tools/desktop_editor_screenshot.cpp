@@ -38,7 +38,7 @@ int main(int argc, char **argv)
     snap.kind = Snap::Kind::fullScreen;
     const QSizeF size = grab.image.size();
     const auto at = [size](double x, double y) { return QPointF(size.width() * x, size.height() * y); };
-    return screenshot::renderEditor(snap, QString(), dark, output, [&](EditorModel &model) {
+    return screenshot::renderEditor(snap, std::nullopt, dark, output, [&](EditorModel &model) {
         screenshot::mark(model, AnnotationTool::highlight, at(0.05, 0.06), at(0.30, 0.12));
         screenshot::mark(model, AnnotationTool::rectangle, at(0.52, 0.30), at(0.80, 0.62));
         screenshot::mark(model, AnnotationTool::arrow, at(0.40, 0.78), at(0.51, 0.64));

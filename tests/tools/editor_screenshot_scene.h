@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 namespace screenshot {
 
@@ -45,8 +46,8 @@ inline QPalette darkPalette()
 // Lays `snap` out in an editor of the size it opens at, in the light or dark
 // palette, with its recognised text and the marks `annotate` makes, and
 // writes what it shows to `output`. Returns the process's exit status.
-inline int renderEditor(const velkin::Snap &snap, const QString &recognisedText, bool dark, const QString &output,
-    const std::function<void(velkin::EditorModel &)> &annotate)
+inline int renderEditor(const velkin::Snap &snap, const std::optional<QString> &recognisedText, bool dark,
+    const QString &output, const std::function<void(velkin::EditorModel &)> &annotate)
 {
     using namespace velkin;
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
