@@ -4,6 +4,7 @@
 #include "platform/portal/portal_screen_capture.h"
 #include "platform/portal/portal_screenshot.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -84,6 +85,57 @@ private Q_SLOTS:
         QCOMPARE(piece.devicePixelRatio(), 1.0);
         for (const QPoint corner : {QPoint(0, 0), QPoint(pixelSize.width() - 1, pixelSize.height() - 1)})
             QCOMPARE(piece.pixelColor(corner).rgb(), colour.rgb());
+    }
+
+    // The portal's file may be RGB or RGBA, and an RGBA file of an opaque
+    // screen may carry any alpha: each piece is opaque RGB32 in the colours
+    // the screen showed, cut as it is or scaled.
+    void piecesAreOpaqueInTheScreensColours_data()
+    {
+        QTest::addColumn<int>("alpha"); // -1: an RGB file
+        QTest::addColumn<double>("screenScale");
+        QTest::newRow("RGB PNG") << -1 << 1.0;
+        QTest::newRow("RGBA PNG, alpha 255") << 255 << 1.0;
+        QTest::newRow("RGBA PNG, alpha 0") << 0 << 1.0;
+        QTest::newRow("RGBA PNG, alpha 0, scaled up") << 0 << 2.0;
+        QTest::newRow("RGBA PNG, alpha 100") << 100 << 1.0;
+    }
+
+    void piecesAreOpaqueInTheScreensColours()
+    {
+        QFETCH(int, alpha);
+        QFETCH(double, screenScale);
+        const QRect desktop(0, 0, 320, 200);
+        const QColor wallpaper(43, 74, 99), window(250, 250, 250);
+        QImage screen(desktop.size(), alpha < 0 ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+        for (int y = 0; y < screen.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(screen.scanLine(y));
+            for (int x = 0; x < screen.width(); ++x)
+                line[x] = ((x < 160 ? wallpaper : window).rgb() & 0x00ffffffu) | (quint32(qMax(alpha, 0)) << 24);
+        }
+        if (alpha < 0)
+            screen = screen.convertToFormat(QImage::Format_RGB32);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(screen.save(&buffer, "PNG"));
+        const QImage file = QImage::fromData(png, "PNG");
+        QCOMPARE(file.hasAlphaChannel(), alpha >= 0);
+
+        const QSize pixels = (QSizeF(desktop.size()) * screenScale).toSize();
+        const QImage piece
+            = PortalScreenCapture::cut(file, desktop, {"HEADLESS-1", desktop, screenScale}, QRectF(desktop), pixels);
+        QCOMPARE(piece.format(), QImage::Format_RGB32);
+        QCOMPARE(piece.size(), pixels);
+        for (int y = 0; y < piece.height(); ++y) {
+            const auto *line = reinterpret_cast<const quint32 *>(piece.constScanLine(y));
+            for (int x = 0; x < piece.width(); ++x) {
+                if (line[x] >> 24 != 0xff)
+                    QFAIL(qPrintable(QStringLiteral("%1 at %2,%3").arg(line[x], 8, 16).arg(x).arg(y)));
+            }
+        }
+        QCOMPARE(piece.pixelColor(pixels.width() / 4, pixels.height() / 2), wallpaper);
+        QCOMPARE(piece.pixelColor(pixels.width() * 3 / 4, pixels.height() / 2), window);
     }
 
     void regionOutsideTheImageGivesNothing()
