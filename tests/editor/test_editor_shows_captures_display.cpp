@@ -6,6 +6,7 @@
 #include "editor/widgets/editor_preview.h"
 #include "editor/widgets/editor_view.h"
 #include "editor/widgets/editor_window.h"
+#include "editor_fixtures.h"
 #include "platform/screen_source.h"
 #include "platform/x11/x11_screen_capture.h"
 #include "platform/x11/x11_window_activation.h"
@@ -118,6 +119,63 @@ private:
         return result ? *result : CaptureOutcome::failure(QStringLiteral("no answer"));
     }
 
+    struct Capture
+    {
+        QImage image;
+        // Known spots of the image (its pixels) and the colours the screen
+        // showed there.
+        QList<std::pair<QPoint, QColor>> spots;
+    };
+
+    // Captures the screen, an area or the known window, and checks that the
+    // capture is what the screen showed at the known spots.
+    void takeCapture(CaptureKind kind, Capture *result)
+    {
+        // Known spots, in root pixels: the root's colour, and the centre of
+        // each quadrant of the known window.
+        const QRect client = rectOnRoot(m_knownWindowId);
+        QVERIFY(client.width() == 480 && client.height() == 320);
+        QList<std::pair<QPoint, QColor>> spots {{{300, 200}, rootColour}, {{900, 600}, rootColour}};
+        const QPoint quadrantCentres[4] = {{120, 80}, {360, 80}, {360, 240}, {120, 240}};
+        for (int i = 0; i < 4; ++i)
+            spots.append({client.topLeft() + quadrantCentres[i], quadrantColours[i]});
+
+        // Once the last row's editor has gone from the screen.
+        const auto screenShowsTheSpots = [&] {
+            const QImage screen = screenNow();
+            for (const auto &[spot, colour] : spots) {
+                if (!near(screen.pixelColor(spot), colour, 0))
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(QTest::qWaitFor(screenShowsTheSpots, 5000));
+
+        const QRect area(800, 160, 1000, 600);
+        const CaptureOutcome outcome = capture(kind, area);
+        QCOMPARE(outcome.status, CaptureOutcome::Status::captured);
+        const QImage &captured = outcome.image;
+        // Where the image's top-left pixel lay on the root window.
+        QPoint origin;
+        if (kind == CaptureKind::area)
+            origin = area.topLeft();
+        else if (kind == CaptureKind::window)
+            origin = rectOnRoot(m_screen->topLevelOf(m_knownWindowId).value_or(0)).topLeft();
+        const QRect imageOnRoot(origin, captured.size());
+
+        // The capture is what the screen showed, there.
+        QList<std::pair<QPoint, QColor>> inImage;
+        for (const auto &[spot, colour] : spots) {
+            if (imageOnRoot.contains(spot))
+                inImage.append({spot - origin, colour});
+        }
+        QVERIFY(inImage.size() >= 4);
+        for (const auto &[pixel, colour] : inImage)
+            QVERIFY2(near(captured.pixelColor(pixel), colour, 0), qPrintable(describe(captured.pixelColor(pixel))));
+
+        *result = Capture {captured, inImage};
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -150,7 +208,7 @@ private Q_SLOTS:
 
     void cleanup() { waitForBackgroundTasks(); }
 
-    void previewAndTransparentExportShowTheCapturedPixels_data()
+    void previewShowsTheCapturedPixels_data()
     {
         QTest::addColumn<CaptureKind>("kind");
         QTest::addColumn<bool>("dark");
@@ -162,7 +220,10 @@ private Q_SLOTS:
         }
     }
 
-    void previewAndTransparentExportShowTheCapturedPixels()
+    // What the screen shows of the preview, read back from the root window,
+    // is what was captured, and a highlight drawn over it shows as the
+    // export has it, while it is drawn and once made.
+    void previewShowsTheCapturedPixels()
     {
         QFETCH(CaptureKind, kind);
         QFETCH(bool, dark);
@@ -175,56 +236,14 @@ private Q_SLOTS:
             palette.setColor(QPalette::Base, QColor(20, 20, 22));
             QApplication::setPalette(palette);
         }
+        Capture capture;
+        takeCapture(kind, &capture);
+        if (QTest::currentTestFailed())
+            return;
+        const QImage &captured = capture.image;
+        const QList<std::pair<QPoint, QColor>> &inImage = capture.spots;
 
-        // Known spots, in root pixels: the root's colour, and the centre of
-        // each quadrant of the known window.
-        const QRect client = rectOnRoot(m_knownWindowId);
-        QVERIFY(client.width() == 480 && client.height() == 320);
-        QList<std::pair<QPoint, QColor>> spots {{{300, 200}, rootColour}, {{900, 600}, rootColour}};
-        const QPoint quadrantCentres[4] = {{120, 80}, {360, 80}, {360, 240}, {120, 240}};
-        for (int i = 0; i < 4; ++i)
-            spots.append({client.topLeft() + quadrantCentres[i], quadrantColours[i]});
-
-        // Once the last row's editor has gone from the screen.
-        const auto screenShowsTheSpots = [&] {
-            const QImage screen = screenNow();
-            for (const auto &[spot, colour] : spots) {
-                if (!near(screen.pixelColor(spot), colour, 0))
-                    return false;
-            }
-            return true;
-        };
-        QVERIFY(QTest::qWaitFor(screenShowsTheSpots, 5000));
-
-        const QRect area(800, 160, 1000, 600);
-        const CaptureOutcome outcome = capture(kind, area);
-        QCOMPARE(outcome.status, CaptureOutcome::Status::captured);
-        const QImage captured = outcome.image;
-        // Where the image's top-left pixel lay on the root window.
-        QPoint origin;
-        if (kind == CaptureKind::area)
-            origin = area.topLeft();
-        else if (kind == CaptureKind::window)
-            origin = rectOnRoot(m_screen->topLevelOf(m_knownWindowId).value_or(0)).topLeft();
-        const QRect imageOnRoot(origin, captured.size());
-
-        // The capture is what the screen showed, there.
-        QList<std::pair<QPoint, QColor>> inImage;
-        for (const auto &[spot, colour] : spots) {
-            if (imageOnRoot.contains(spot))
-                inImage.append({spot - origin, colour});
-        }
-        QVERIFY(inImage.size() >= 4);
-        for (const auto &[pixel, colour] : inImage) {
-            QVERIFY2(near(captured.pixelColor(pixel), colour, 0), qPrintable(describe(captured.pixelColor(pixel))));
-            QCOMPARE(qAlpha(captured.pixel(pixel)), 255);
-        }
-
-        Snap snap;
-        snap.id = QUuid::createUuid();
-        snap.createdAt = QDateTime::currentDateTime();
-        snap.image = captured;
-        snap.scale = ratio();
+        const Snap snap = snapOf(captured, ratio());
         EditorWindowWidgetFactory factory(m_scheduler, *m_settings, m_activation);
         EditorWindowManager manager(factory, m_scheduler);
         manager.open(snap);
@@ -289,19 +308,38 @@ private Q_SLOTS:
         const QColor made = QImage::fromData(*pngData(*model), "PNG").pixelColor(card + highlighted);
         QVERIFY2(near(made, drafted, 1), qPrintable(describe(made) + QStringLiteral(" != ") + describe(drafted)));
         QVERIFY2(showsOnScreen(made), qPrintable(describe(screenNow().pixelColor(highlightedOnScreen))));
+    }
 
-        // Copied, saved and dragged with the transparent background: the
-        // screenshot stays opaque, with the captured colours.
-        model->undo();
-        model->setBackground(BackgroundPreset::transparent);
-        const QImage exported = QImage::fromData(*pngData(*model), "PNG");
+    void transparentExportKeepsTheCapturesOpaque_data()
+    {
+        QTest::addColumn<CaptureKind>("kind");
+        QTest::newRow("full screen") << CaptureKind::fullScreen;
+        QTest::newRow("area") << CaptureKind::area;
+        QTest::newRow("window") << CaptureKind::window;
+    }
+
+    // Copied, saved and dragged with the transparent background: the
+    // screenshot stays opaque, with the captured colours.
+    void transparentExportKeepsTheCapturesOpaque()
+    {
+        QFETCH(CaptureKind, kind);
+        Capture capture;
+        takeCapture(kind, &capture);
+        if (QTest::currentTestFailed())
+            return;
+        const QImage &captured = capture.image;
+        const QList<std::pair<QPoint, QColor>> &inImage = capture.spots;
+        EditorModel model(snapOf(captured, ratio()));
+        model.setBackground(BackgroundPreset::transparent);
+        const QImage exported = QImage::fromData(*pngData(model), "PNG");
         QVERIFY(exported.hasAlphaChannel());
+        const QPoint card = QPoint(1, 1) * qRound(model.padding() * ratio());
         for (const auto &[pixel, colour] : inImage) {
             const QColor pixelColour = exported.pixelColor(card + pixel);
             QVERIFY2(near(pixelColour, colour, 0) && pixelColour.alpha() == 255,
                 qPrintable(describe(pixelColour) + QStringLiteral(" alpha ") + QString::number(pixelColour.alpha())));
         }
-        const int corner = qCeil(model->cornerRadius() * snap.scale);
+        const int corner = qCeil(model.cornerRadius() * ratio());
         for (int y = card.y() + corner; y < card.y() + captured.height() - corner; y += 3) {
             for (int x = card.x() + corner; x < card.x() + captured.width() - corner; x += 3) {
                 if (qAlpha(exported.pixel(x, y)) != 255)
