@@ -1,11 +1,11 @@
 #include "capture/widgets/own_window_hider.h"
 #include "e2e/app_session.h"
+#include "e2e/x_test_driver.h"
 #include "platform/screen_source.h"
 #include "platform/x11/x11_screen_capture.h"
 #include "platform/x11/xcb_grabber.h"
 
 #include <QApplication>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 #include <QWidget>
@@ -26,20 +26,6 @@ CaptureOutcome captureAndWait(
         return CaptureOutcome::failure(QStringLiteral("answered synchronously"));
     (void)QTest::qWaitFor([&result] { return result.has_value(); }, 5000);
     return result ? *result : CaptureOutcome::failure(QStringLiteral("no answer"));
-}
-
-// Where a window's top-left corner lies on the root window.
-QPoint windowOrigin(quint32 window)
-{
-    QProcess xwininfo;
-    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
-    xwininfo.waitForFinished(5000);
-    const QString info = QString::fromLocal8Bit(xwininfo.readAllStandardOutput());
-    const auto field = [&info](const QString &name) {
-        const QRegularExpressionMatch match = QRegularExpression(name + QStringLiteral(":\\s*(-?\\d+)")).match(info);
-        return match.hasMatch() ? match.captured(1).toInt() : -1;
-    };
-    return QPoint(field("Absolute upper-left X"), field("Absolute upper-left Y"));
 }
 
 bool sameColour(const QImage &image, QPoint at, const QColor &colour)
@@ -204,7 +190,7 @@ private Q_SLOTS:
         QFETCH(QStringList, windowArguments);
         QFETCH(int, mode);
         QProcess knownWindow;
-        knownWindow.start(qEnvironmentVariable("VELKIN_TEST_TOOLS") + QStringLiteral("/x_core_window"),
+        knownWindow.start(toolPath(QStringLiteral("x_core_window")),
             QStringList {"--rect", "300,200,400,300", "--title", "Known colours"} + windowArguments);
         const auto stop = qScopeGuard([&knownWindow] {
             knownWindow.kill();
@@ -218,10 +204,8 @@ private Q_SLOTS:
         const quint32 windowId = line.mid(6).toUInt();
         QTest::qWait(300);
 
-        auto grabber = XcbGrabber::open();
-        const auto frame = grabber->topLevelOf(windowId);
-        QVERIFY(frame);
-        const QImage screen = grabber->grabRoot(grabber->rootGeometry()).image;
+        const QImage screen = rootImage(QRect(QPoint(0, 0), m_screen.geometry.size()));
+        QVERIFY(!screen.isNull());
 
         std::optional<CaptureOutcome> result;
         QRect onScreen;
@@ -237,7 +221,7 @@ private Q_SLOTS:
         const QImage &image = result->image;
         if (mode == 2) {
             // The frame as the screen shows it, where nothing covers it.
-            onScreen = QRect(windowOrigin(*frame), image.size());
+            onScreen = QRect(frameOf(windowId).topLeft(), image.size());
         }
         QCOMPARE(image.size(), onScreen.size());
         QCOMPARE(image.format(), QImage::Format_RGB32);
@@ -255,7 +239,7 @@ private Q_SLOTS:
         }
         // The screen shows the known colours (premultiplied, over nothing,
         // for the translucent window).
-        const QPoint clientCentreOfTopLeft = windowOrigin(windowId) + QPoint(100, 75) - onScreen.topLeft();
+        const QPoint clientCentreOfTopLeft = windowOnRoot(windowId).topLeft() + QPoint(100, 75) - onScreen.topLeft();
         const QColor darkTerminal(24, 28, 36);
         const QColor expected = windowArguments.contains("32")
             ? QColor((24 * 128 + 127) / 255, (28 * 128 + 127) / 255, (36 * 128 + 127) / 255)

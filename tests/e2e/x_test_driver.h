@@ -89,6 +89,25 @@ inline QRect frameOf(quint32 client)
     return result;
 }
 
+// A window's own rectangle on the root window (inside any frame); null when
+// the window does not exist.
+inline QRect windowOnRoot(quint32 window)
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    QRect result;
+    xcb_get_geometry_reply_t *geometry
+        = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    xcb_translate_coordinates_reply_t *origin = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, window, screen->root, 0, 0), nullptr);
+    if (geometry && origin)
+        result = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    std::free(geometry);
+    std::free(origin);
+    xcb_disconnect(connection);
+    return result;
+}
+
 // What the screen shows in `rect`, read from the root window (with a
 // compositing manager, what it composed); null when it cannot be read.
 inline QImage rootImage(const QRect &rect)

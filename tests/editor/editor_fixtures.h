@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPalette>
 #include <QRandomGenerator>
 
 // What the fourth byte of each captured pixel holds. An X server at depth 24
@@ -84,6 +85,16 @@ inline velkin::Snap solidSnap(int width, int height, double scale = 1, QColor co
 inline velkin::Snap capturedDesktopSnap(int width, int height, FourthByte fourthByte, double scale = 1)
 {
     return snapOf(withFourthByte(desktopPicture(width, height), fourthByte), scale);
+}
+
+// `light` turned dark: a near-black window and base, light text.
+inline QPalette darkPalette(QPalette light)
+{
+    light.setColor(QPalette::Window, QColor(30, 30, 32));
+    light.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    light.setColor(QPalette::Base, QColor(20, 20, 22));
+    light.setColor(QPalette::Text, QColor(230, 230, 230));
+    return light;
 }
 
 // Drags with `tool` from `from` to `to` through one intermediate move.

@@ -1,3 +1,4 @@
+#include "e2e/x_test_driver.h"
 #include "editor/beautified_snap_view.h"
 #include "editor/editor_model.h"
 #include "editor/editor_window_manager.h"
@@ -10,12 +11,10 @@
 #include "platform/screen_source.h"
 #include "platform/x11/x11_screen_capture.h"
 #include "platform/x11/x11_window_activation.h"
-#include "platform/x11/xcb_grabber.h"
 #include "support/background_tasks.h"
 
 #include <QApplication>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
@@ -38,25 +37,6 @@ enum class CaptureKind
 const QColor rootColour(0x2b, 0x4a, 0x63);
 // The quadrants x_core_window paints, clockwise from the top-left.
 const QColor quadrantColours[4] = {QColor(24, 28, 36), QColor(250, 250, 250), QColor(0, 122, 255), QColor(214, 96, 40)};
-
-QString tool(const QString &name)
-{
-    return qEnvironmentVariable("VELKIN_TEST_TOOLS") + QLatin1Char('/') + name;
-}
-
-// A window's rectangle on the root window, in pixels.
-QRect rectOnRoot(quint32 window)
-{
-    QProcess xwininfo;
-    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
-    xwininfo.waitForFinished(5000);
-    const QString info = QString::fromLocal8Bit(xwininfo.readAllStandardOutput());
-    const auto field = [&info](const QString &name) {
-        const QRegularExpressionMatch match = QRegularExpression(name + QStringLiteral(":\\s*(-?\\d+)")).match(info);
-        return match.hasMatch() ? match.captured(1).toInt() : -1;
-    };
-    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
-}
 
 bool near(QColor a, QColor b, int tolerance)
 {
@@ -95,14 +75,15 @@ private:
     QtMainThreadScheduler m_scheduler;
     X11WindowActivation m_activation;
     std::unique_ptr<X11ScreenCapture> m_capture;
-    std::unique_ptr<XcbGrabber> m_screen;
     QProcess m_knownWindow;
     quint32 m_knownWindowId = 0;
     ScreenInfo m_screenInfo;
 
     static qreal ratio() { return QGuiApplication::primaryScreen()->devicePixelRatio(); }
 
-    QImage screenNow() const { return m_screen->grabRoot(m_screen->rootGeometry()).image; }
+    // The root window's pixels, read apart from the code under test.
+    QRect screenRect() const { return QRect(QPoint(0, 0), m_screenInfo.geometry.size() * ratio()); }
+    QImage screenNow() const { return rootImage(screenRect()); }
 
     CaptureOutcome capture(CaptureKind kind, const QRect &areaPixels)
     {
@@ -111,7 +92,7 @@ private:
         if (kind == CaptureKind::window) {
             m_capture->captureWindow(m_knownWindowId, done);
         } else {
-            const QRect pixels = kind == CaptureKind::fullScreen ? m_screen->rootGeometry() : areaPixels;
+            const QRect pixels = kind == CaptureKind::fullScreen ? screenRect() : areaPixels;
             const QRectF region(QPointF(pixels.topLeft()) / ratio(), QSizeF(pixels.size()) / ratio());
             m_capture->captureDisplay(m_screenInfo, region, pixels.size(), done);
         }
@@ -133,7 +114,7 @@ private:
     {
         // Known spots, in root pixels: the root's colour, and the centre of
         // each quadrant of the known window.
-        const QRect client = rectOnRoot(m_knownWindowId);
+        const QRect client = windowOnRoot(m_knownWindowId);
         QVERIFY(client.width() == 480 && client.height() == 320);
         QList<std::pair<QPoint, QColor>> spots {{{300, 200}, rootColour}, {{900, 600}, rootColour}};
         const QPoint quadrantCentres[4] = {{120, 80}, {360, 80}, {360, 240}, {120, 240}};
@@ -160,7 +141,7 @@ private:
         if (kind == CaptureKind::area)
             origin = area.topLeft();
         else if (kind == CaptureKind::window)
-            origin = rectOnRoot(m_screen->topLevelOf(m_knownWindowId).value_or(0)).topLeft();
+            origin = frameOf(m_knownWindowId).topLeft();
         const QRect imageOnRoot(origin, captured.size());
 
         // The capture is what the screen showed, there.
@@ -183,12 +164,11 @@ private Q_SLOTS:
             QSKIP("needs the X server of scripts/test.sh");
         m_settings = std::make_unique<QSettings>(m_dir.filePath(QStringLiteral("settings.conf")), QSettings::IniFormat);
         m_capture = X11ScreenCapture::create(nullptr);
-        m_screen = XcbGrabber::open();
-        QVERIFY(m_capture && m_screen);
+        QVERIFY(m_capture);
         m_screenInfo = *QtScreenSource().primaryScreen();
 
-        QCOMPARE(QProcess::execute(tool(QStringLiteral("x_core_window")), {"--root", "2b4a63"}), 0);
-        m_knownWindow.start(tool(QStringLiteral("x_core_window")),
+        QCOMPARE(QProcess::execute(toolPath(QStringLiteral("x_core_window")), {"--root", "2b4a63"}), 0);
+        m_knownWindow.start(toolPath(QStringLiteral("x_core_window")),
             {"--rect", "1100,260,480,320", "--fourth", "random", "--title", "Known colours"});
         QVERIFY(m_knownWindow.waitForStarted(5000));
         for (int i = 0; i < 100 && !m_knownWindow.canReadLine(); ++i)
@@ -203,7 +183,7 @@ private Q_SLOTS:
     {
         m_knownWindow.kill();
         m_knownWindow.waitForFinished(2000);
-        QProcess::execute(tool(QStringLiteral("x_core_window")), {"--root", "none"});
+        QProcess::execute(toolPath(QStringLiteral("x_core_window")), {"--root", "none"});
     }
 
     void cleanup() { waitForBackgroundTasks(); }
@@ -229,13 +209,8 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         const QPalette light = QApplication::palette();
         const auto restore = qScopeGuard([&light] { QApplication::setPalette(light); });
-        if (dark) {
-            QPalette palette = light;
-            palette.setColor(QPalette::Window, QColor(30, 30, 32));
-            palette.setColor(QPalette::WindowText, QColor(230, 230, 230));
-            palette.setColor(QPalette::Base, QColor(20, 20, 22));
-            QApplication::setPalette(palette);
-        }
+        if (dark)
+            QApplication::setPalette(darkPalette(light));
         Capture capture;
         takeCapture(kind, &capture);
         if (QTest::currentTestFailed())
@@ -289,7 +264,7 @@ private Q_SLOTS:
         const QPoint card = QPoint(1, 1) * qRound(model->padding() * snap.scale);
         std::optional<std::pair<QPoint, QColor>> underHighlight;
         for (const auto &spot : inImage) {
-            if (m_screen->rootGeometry().contains(onScreen(spot.first)))
+            if (screenRect().contains(onScreen(spot.first)))
                 underHighlight = spot;
         }
         QVERIFY(underHighlight);

@@ -120,12 +120,8 @@ private Q_SLOTS:
         QFETCH(BackgroundPreset, background);
         const QPalette light = QApplication::palette();
         const auto restore = qScopeGuard([&light] { QApplication::setPalette(light); });
-        if (dark) {
-            QPalette palette = light;
-            palette.setColor(QPalette::Window, QColor(30, 30, 32));
-            palette.setColor(QPalette::WindowText, QColor(230, 230, 230));
-            QApplication::setPalette(palette);
-        }
+        if (dark)
+            QApplication::setPalette(darkPalette(light));
         const QSize pixels(640, 360);
         const QImage shown = desktopPicture(pixels.width(), pixels.height());
         EditorModel model(capturedDesktopSnap(pixels.width(), pixels.height(), fourthByte));
