@@ -4,6 +4,7 @@
 #include "editor/editor_window_placement.h"
 #include "editor/widgets/editor_view.h"
 #include "platform/window_activation.h"
+#include "support/screen_pixels.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -60,7 +61,10 @@ QIcon EditorWindow::snapIcon(const QImage &image)
     const QImage coarse = image.width() > 4 * iconSide || image.height() > 4 * iconSide
         ? image.scaled(4 * iconSide, 4 * iconSide, Qt::KeepAspectRatio, Qt::FastTransformation)
         : image;
-    const QImage scaled = coarse.scaled(iconSide, iconSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // Drawn onto a square with alpha, an RGB32 image's fourth byte becomes
+    // its alpha: it must be 0xff, whoever made the image.
+    const QImage scaled
+        = withOpaqueRgb32Bytes(coarse.scaled(iconSide, iconSide, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     QImage square(iconSide, iconSide, QImage::Format_ARGB32_Premultiplied);
     square.fill(Qt::transparent);
     QPainter painter(&square);
