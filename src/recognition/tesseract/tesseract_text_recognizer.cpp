@@ -54,8 +54,20 @@ std::optional<QList<RecognizedLine>> TesseractTextRecognizer::readLines(const QI
     const QRect inked = inkBounds(prepared.image);
     if (inked.isEmpty() || !prepared.mayHoldText)
         return QList<RecognizedLine>();
-    const QImage page = prepared.image.copy(
-        inked.adjusted(-pageMargin, -pageMargin, pageMargin, pageMargin).intersected(prepared.image.rect()));
+    const QRect pageArea
+        = inked.adjusted(-pageMargin, -pageMargin, pageMargin, pageMargin).intersected(prepared.image.rect());
+    const QImage page = prepared.image.copy(pageArea);
+    // Boxes go back from the enlarged, cropped page to the pixels of the
+    // image, widened to whole pixels so that they still cover every stroke.
+    const double toImageX = double(image.width()) / prepared.image.width();
+    const double toImageY = double(image.height()) / prepared.image.height();
+    const auto imageBox = [&](int left, int top, int right, int bottom) {
+        const QPoint topLeft(
+            int(std::floor((pageArea.left() + left) * toImageX)), int(std::floor((pageArea.top() + top) * toImageY)));
+        const QPoint bottomRight(int(std::ceil((pageArea.left() + right) * toImageX)) - 1,
+            int(std::ceil((pageArea.top() + bottom) * toImageY)) - 1);
+        return QRect(topLeft, bottomRight).intersected(image.rect());
+    };
 
     const std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_engine && !m_engineFailed) {
@@ -96,8 +108,8 @@ std::optional<QList<RecognizedLine>> TesseractTextRecognizer::readLines(const QI
             int left = 0, top = 0, right = 0, bottom = 0;
             it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom);
             if (word) {
-                line.append(RecognizedWord {QString::fromUtf8(word.get()),
-                    QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), it->Confidence(tesseract::RIL_WORD)});
+                line.append(RecognizedWord {QString::fromUtf8(word.get()), imageBox(left, top, right, bottom),
+                    it->Confidence(tesseract::RIL_WORD)});
             }
             if (it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD)) {
                 lines.append(line);
@@ -126,6 +138,22 @@ std::optional<QString> TesseractTextRecognizer::recognizeText(const QImage &imag
     if (!lines)
         return std::nullopt;
     return joinRecognizedLines(*lines);
+}
+
+TextRecognizer::Result TesseractTextRecognizer::recognize(const QImage &image) const
+{
+    const auto lines = recognizeLines(image);
+    if (!lines)
+        return Result {Result::Outcome::failed, std::nullopt};
+    return Result {Result::Outcome::finished, joinRecognizedLines(*lines)};
+}
+
+TextRecognizer::WordsResult TesseractTextRecognizer::recognizeWords(const QImage &image) const
+{
+    auto lines = readLines(image);
+    if (!lines)
+        return WordsResult {Result::Outcome::failed, {}};
+    return WordsResult {Result::Outcome::finished, std::move(*lines)};
 }
 
 } // namespace velkin

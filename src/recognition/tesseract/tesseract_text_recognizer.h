@@ -34,13 +34,16 @@ public:
     ~TesseractTextRecognizer() override;
 
     // Every line the engine reports, in reading order, with its words as
-    // read; none when the engine cannot start or the image cannot be read.
+    // read and their boxes in pixels of `image`; none when the engine cannot
+    // start or the image cannot be read.
     std::optional<QList<RecognizedLine>> readLines(const QImage &image) const;
 
     // The lines that hold text (see textLines), in reading order.
     std::optional<QStringList> recognizeLines(const QImage &image) const;
 
     std::optional<QString> recognizeText(const QImage &image) const override;
+    Result recognize(const QImage &image) const override;
+    WordsResult recognizeWords(const QImage &image) const override;
 
 private:
     Settings m_settings;
