@@ -257,6 +257,7 @@ int runOcr(int argc, char **argv, const QStringList &files)
         return 1;
     }
     const WorkerTextRecognizer recognizer(worker);
+    recognizer.expectImage();
     QFile out, err;
     out.open(stdout, QIODevice::WriteOnly);
     err.open(stderr, QIODevice::WriteOnly);

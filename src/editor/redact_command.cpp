@@ -158,6 +158,7 @@ int runRedactCommand(const QStringList &arguments, const TextRecognizer &recogni
         return 2;
     }
     const RedactOptions &options = *parsed.options;
+    recognizer.expectImage();
     QString problem;
     const QImage image = readImage(options.input, &problem);
     if (image.isNull()) {

@@ -44,6 +44,8 @@ public:
     {
         return Result {Result::Outcome::finished, recognizeText(image)};
     }
+    // An image follows soon: a recogniser may start loading its model.
+    virtual void expectImage() const { }
     // Recognisers that cannot tell where words stand give none.
     virtual WordsResult recognizeWords(const QImage &) const { return WordsResult {Result::Outcome::failed, {}}; }
 };

@@ -70,6 +70,13 @@ WorkerTextRecognizer::Outcome WorkerTextRecognizer::exchange(
     return Outcome::answered;
 }
 
+void WorkerTextRecognizer::expectImage() const
+{
+    const std::lock_guard<std::mutex> turn(m_mutex);
+    if (!m_worker && !m_cancelled)
+        m_worker = WorkerProcess::start(m_settings.program, m_settings.arguments, m_settings.limits);
+}
+
 std::optional<QString> WorkerTextRecognizer::recognizeText(const QImage &image) const
 {
     return recognize(image).text;
@@ -106,7 +113,10 @@ TextRecognizer::Result::Outcome WorkerTextRecognizer::run(
     using Outcome = Result::Outcome;
     if (image.isNull() || m_cancelled)
         return Outcome::failed;
-    const QByteArray bytes = imageBytes(image);
+    // The page is made of the grey of each pixel only: a third of the bytes
+    // of colour to encode, send and decode.
+    const QByteArray bytes = imageBytes(
+        image.format() == QImage::Format_Grayscale8 ? image : image.convertToFormat(QImage::Format_Grayscale8));
     if (bytes.isEmpty())
         return Outcome::failed;
     const QByteArray request = header + QByteArray::number(bytes.size()) + '\n' + bytes;

@@ -56,6 +56,10 @@ public:
     // else in the libexec folder of its installation.
     static QString installedWorkerPath();
 
+    // Starts the worker now rather than with the first image, so that its
+    // model loads while the caller reads that image (a one-shot command).
+    void expectImage() const override;
+
     std::optional<QString> recognizeText(const QImage &image) const override;
     Result recognize(const QImage &image) const override;
     WordsResult recognizeWords(const QImage &image) const override;

@@ -106,13 +106,9 @@ bool writeAll(const QByteArray &bytes)
     return true;
 }
 
-} // namespace
-
-int main(int, char **argv)
+// Answers requests until the input ends; the exit status.
+int serve(const TesseractTextRecognizer &recognizer)
 {
-    ensureThreadLimitEnvironment(argv);
-
-    const TesseractTextRecognizer recognizer;
     while (const std::optional<Request> request = readRequest()) {
         const QByteArray bytes = readExactly(request->size);
         if (bytes.size() != request->size)
@@ -133,4 +129,18 @@ int main(int, char **argv)
             return 1;
     }
     return 0;
+}
+
+} // namespace
+
+int main(int, char **argv)
+{
+    ensureThreadLimitEnvironment(argv);
+
+    TesseractTextRecognizer recognizer;
+    // The model loads while the first image comes in and is prepared.
+    recognizer.startLoading();
+    // Every answer is written already. Ending here does not wait for a model
+    // still loading that no image needed (a page without text).
+    _exit(serve(recognizer));
 }

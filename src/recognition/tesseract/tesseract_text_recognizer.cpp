@@ -40,8 +40,40 @@ TesseractTextRecognizer::TesseractTextRecognizer(Settings settings)
 
 TesseractTextRecognizer::~TesseractTextRecognizer()
 {
+    if (m_loader.joinable())
+        m_loader.join();
     if (m_engine)
         m_engine->End();
+}
+
+void TesseractTextRecognizer::startLoading()
+{
+    if (m_loader.joinable())
+        return;
+    m_loader = std::thread([this] {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        loadEngine();
+    });
+}
+
+void TesseractTextRecognizer::loadEngine() const
+{
+    if (!m_engine && !m_engineFailed) {
+        auto engine = std::make_unique<tesseract::TessBaseAPI>();
+        if (engine->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) == 0) {
+            // One block of rows: the words of a table row, a log line or a
+            // label and its value stay on one line instead of being read
+            // column by column.
+            engine->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+            engine->SetVariable("debug_file", "/dev/null");
+            // The page is always dark ink on white: reading lines again
+            // inverted only costs time.
+            engine->SetVariable("tessedit_do_invert", "0");
+            m_engine = std::move(engine);
+        } else {
+            m_engineFailed = true;
+        }
+    }
 }
 
 std::optional<QList<RecognizedLine>> TesseractTextRecognizer::readLines(const QImage &image) const
@@ -70,22 +102,7 @@ std::optional<QList<RecognizedLine>> TesseractTextRecognizer::readLines(const QI
     };
 
     const std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_engine && !m_engineFailed) {
-        auto engine = std::make_unique<tesseract::TessBaseAPI>();
-        if (engine->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) == 0) {
-            // One block of rows: the words of a table row, a log line or a
-            // label and its value stay on one line instead of being read
-            // column by column.
-            engine->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
-            engine->SetVariable("debug_file", "/dev/null");
-            // The page is always dark ink on white: reading lines again
-            // inverted only costs time.
-            engine->SetVariable("tessedit_do_invert", "0");
-            m_engine = std::move(engine);
-        } else {
-            m_engineFailed = true;
-        }
-    }
+    loadEngine();
     if (!m_engine)
         return std::nullopt;
     tesseract::TessBaseAPI &api = *m_engine;

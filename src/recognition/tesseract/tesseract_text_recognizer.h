@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 namespace tesseract {
 class TessBaseAPI;
@@ -33,6 +34,10 @@ public:
     explicit TesseractTextRecognizer(Settings settings);
     ~TesseractTextRecognizer() override;
 
+    // Loads the engine and its model on a thread of its own, so that the
+    // first image is read and prepared meanwhile instead of after.
+    void startLoading();
+
     // Every line the engine reports, in reading order, with its words as
     // read and their boxes in pixels of `image`; none when the engine cannot
     // start or the image cannot be read.
@@ -46,10 +51,14 @@ public:
     WordsResult recognizeWords(const QImage &image) const override;
 
 private:
+    // Loads the engine unless it is loaded or failed; m_mutex held.
+    void loadEngine() const;
+
     Settings m_settings;
     mutable std::mutex m_mutex;
     mutable std::unique_ptr<tesseract::TessBaseAPI> m_engine;
     mutable bool m_engineFailed = false;
+    std::thread m_loader;
 };
 
 } // namespace velkin
