@@ -4,21 +4,26 @@
 
 namespace velkin {
 
-PageText PageText::fromLines(const QList<RecognizedLine> &lines)
+PageText PageText::fromLines(const QList<RecognizedLine> &lines, Joining joining)
 {
     PageText page;
     int lineNumber = 0;
     for (const RecognizedLine &line : lines) {
         bool first = true;
+        QRect previous;
         for (const RecognizedWord &word : line) {
             const QString text = word.text.simplified().remove(QLatin1Char(' '));
             if (text.isEmpty())
                 continue;
-            if (!first)
+            const int height = std::max(previous.height(), word.box.height());
+            const bool glued = joining == Joining::glueCloseWords && !first && !previous.isNull() && !word.box.isNull()
+                && word.box.left() - previous.right() - 1 < height / 5.0;
+            if (!first && !glued)
                 page.text += QLatin1Char(' ');
-            else if (!page.text.isEmpty())
+            else if (first && !page.text.isEmpty())
                 page.text += QLatin1Char('\n');
             first = false;
+            previous = word.box;
             const qsizetype start = page.text.size();
             page.text += text;
             page.words.append(Word {TextSpan {start, page.text.size()}, lineNumber, word.box});

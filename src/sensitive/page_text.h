@@ -32,7 +32,17 @@ struct PageText
     QString text;
     QList<Word> words;
 
-    static PageText fromLines(const QList<RecognizedLine> &lines);
+    // How words close together are joined. The recogniser sometimes splits
+    // a word where a dot, dash or odd letter stands ("jane. doe@mail.com",
+    // "glpat -x8..."): with `glueCloseWords`, words of a line whose gap is
+    // less than a fifth of their height are joined without a space.
+    enum class Joining
+    {
+        spaces,
+        glueCloseWords,
+    };
+
+    static PageText fromLines(const QList<RecognizedLine> &lines, Joining joining = Joining::spaces);
 
     // The words a span touches, in order; none for an empty span.
     QList<qsizetype> wordsIn(TextSpan span) const;

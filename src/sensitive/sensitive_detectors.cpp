@@ -222,11 +222,22 @@ int ibanLength(QStringView country)
     return lengths.value(country.toString(), 0);
 }
 
+// The recogniser reads a digit as a look-alike letter now and then.
+QString withDigitsForLookAlikes(QString text)
+{
+    static const QHash<QChar, QChar> lookAlikes {
+        {'O', '0'}, {'D', '0'}, {'I', '1'}, {'l', '1'}, {'S', '5'}, {'B', '8'}, {'Z', '2'}};
+    for (QChar &c : text)
+        c = lookAlikes.value(c, c);
+    return text;
+}
+
 QList<TextSpan> findIbans(const PageText &page)
 {
-    // Printed in groups of four or as one word.
+    // Printed in groups of four or as one word; the check digits may be read
+    // as look-alike letters.
     static const QRegularExpression run(
-        QStringLiteral(R"((?<![\w])[A-Z]{2}\d{2}[A-Z0-9]{0,30}(?: [A-Z0-9]{1,4}){0,8})"));
+        QStringLiteral(R"((?<![\w])[A-Z]{2}[0-9ODISBZl]{2}[A-Z0-9]{0,30}(?: [A-Z0-9]{1,4}){0,8})"));
     QList<TextSpan> spans;
     for (auto it = run.globalMatch(page.text); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
@@ -242,7 +253,15 @@ QList<TextSpan> findIbans(const PageText &page)
             end = i + 1;
         }
         const bool groupEnds = end == page.text.size() || !page.text[end].isLetterOrNumber();
-        if (compact.size() == length && groupEnds && isValidIban(compact))
+        if (compact.size() != length || !groupEnds)
+            continue;
+        // As read; else with look-alikes as digits where the country's
+        // account part is all digits, else in the check digits only. The
+        // checksum decides.
+        const QString country = compact.left(2);
+        const QString checkDigits = withDigitsForLookAlikes(compact.mid(2, 2));
+        if (isValidIban(compact) || isValidIban(country + checkDigits + compact.mid(4))
+            || isValidIban(country + withDigitsForLookAlikes(compact.mid(2))))
             spans.append(TextSpan {match.capturedStart(), end});
     }
     return spans;
@@ -300,37 +319,51 @@ const QList<QRegularExpression> &tokenPatterns()
         QRegularExpression(QStringLiteral(R"((?<![\w])xox[bpa]-[A-Za-z0-9-]{10,}(?![\w-]))")),
         QRegularExpression(QStringLiteral(R"((?<![\w-])sk-[A-Za-z0-9_-]{20,}(?![\w-]))")),
         QRegularExpression(QStringLiteral(R"((?<![\w])[rs]k_(?:live|test)_[A-Za-z0-9]{16,}(?![\w]))")),
-        QRegularExpression(QStringLiteral(R"((?<![A-Za-z0-9])(?:AKIA|ASIA)[0-9A-Z]{16}(?![A-Za-z0-9]))")),
+        // The I of AKIA is often read as 1, l or T.
+        QRegularExpression(QStringLiteral(R"((?<![A-Za-z0-9])(?:AK[I1lT]A|ASIA)[0-9A-Z]{16}(?![A-Za-z0-9]))")),
         // A JSON web token: three base64url parts, the first a JSON object.
         QRegularExpression(
-            QStringLiteral(R"((?<![\w.-])eyJ[A-Za-z0-9_-]{8,}\.[A-Za-z0-9_-]{4,}\.[A-Za-z0-9_-]{8,}(?![\w-]))")),
+            QStringLiteral(R"((?<![\w.-])ey[Jj][A-Za-z0-9_-]{8,}\.[A-Za-z0-9_-]{4,}\.[A-Za-z0-9_-]{8,}(?![\w-]))")),
     };
     return patterns;
 }
 
 // Random-looking: long, of the characters keys are written in, mixed case
-// with digits, without the long runs of small letters words have, and with
-// about as many different characters as random text of its length. Hex
-// strings (hashes, ids) are not keys.
+// with digits, switching between small letters, capitals and digits as
+// often as random text does (words and identifiers keep to one for a while),
+// and with about as many different characters as random text of its length.
+// Hex strings (hashes, ids) are not keys.
 bool looksRandom(const QString &candidate)
 {
     if (candidate.size() < 20)
         return false;
-    bool upper = false, lower = false, digit = false, hexOnly = true;
-    int lowerRun = 0, longestLowerRun = 0, upperRun = 0, longestUpperRun = 0;
-    for (QChar c : candidate) {
-        const bool isLower = c >= QLatin1Char('a') && c <= QLatin1Char('z');
-        const bool isUpper = c >= QLatin1Char('A') && c <= QLatin1Char('Z');
-        upper |= isUpper;
-        lower |= isLower;
-        digit |= c.isDigit();
+    enum Class
+    {
+        lower,
+        upper,
+        digit,
+        other
+    };
+    const auto classOf = [](QChar c) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            return lower;
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            return upper;
+        return c.isDigit() ? digit : other;
+    };
+    bool seen[4] = {};
+    bool hexOnly = true;
+    int switches = 0;
+    for (qsizetype i = 0; i < candidate.size(); ++i) {
+        const QChar c = candidate[i];
+        seen[classOf(c)] = true;
         hexOnly &= c.isDigit() || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'));
-        lowerRun = isLower ? lowerRun + 1 : 0;
-        upperRun = isUpper ? upperRun + 1 : 0;
-        longestLowerRun = std::max(longestLowerRun, lowerRun);
-        longestUpperRun = std::max(longestUpperRun, upperRun);
+        if (i > 0 && classOf(c) != classOf(candidate[i - 1]))
+            ++switches;
     }
-    if (!upper || !lower || !digit || hexOnly || longestLowerRun > 5 || longestUpperRun > 5)
+    if (!seen[upper] || !seen[lower] || !seen[digit] || hexOnly)
+        return false;
+    if (switches < 0.42 * double(candidate.size() - 1))
         return false;
     const double threshold = 0.8 * std::log2(double(std::min<qsizetype>(candidate.size(), 64)));
     return characterEntropy(candidate) >= threshold;
@@ -359,58 +392,135 @@ bool reachesRightEdge(const PageText &page, qsizetype word, int rightEdge)
     return box.right() >= rightEdge - 2 * box.height();
 }
 
+using Accepts = std::function<bool(const QString &)>;
+
+QString wordText(const PageText &page, qsizetype index)
+{
+    const TextSpan span = page.words[index].span;
+    return page.text.mid(span.start, span.end - span.start);
+}
+
+// Matches of `patterns` in the words `pieces` read as one, that start in the
+// first piece and go on into a later one: the spans they cover on the page.
+// A match complete within the first piece is left to the plain reading.
+QList<TextSpan> matchesAcross(const PageText &page, const QList<qsizetype> &pieces,
+    const QList<QRegularExpression> &patterns, const Accepts &accept)
+{
+    QList<TextSpan> spans;
+    if (pieces.size() < 2)
+        return spans;
+    QString joined;
+    for (qsizetype piece : pieces)
+        joined += wordText(page, piece);
+    const qsizetype first = pieces.first();
+    const qsizetype firstLength = page.words[first].span.end - page.words[first].span.start;
+    for (const QRegularExpression &pattern : patterns) {
+        bool completeAlone = false;
+        for (auto it = pattern.globalMatch(joined.left(firstLength)); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            completeAlone |= match.capturedEnd() == firstLength && (!accept || accept(match.captured()));
+        }
+        if (completeAlone)
+            continue;
+        for (auto it = pattern.globalMatch(joined); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            if (match.capturedStart() >= firstLength || match.capturedEnd() <= firstLength
+                || (accept && !accept(match.captured())))
+                continue;
+            // Back from the joined string to the page.
+            qsizetype consumed = 0, end = page.words[first].span.end;
+            for (qsizetype piece : pieces) {
+                const TextSpan span = page.words[piece].span;
+                const qsizetype length = span.end - span.start;
+                if (match.capturedEnd() <= consumed + length) {
+                    end = span.start + (match.capturedEnd() - consumed);
+                    break;
+                }
+                consumed += length;
+            }
+            spans.append(TextSpan {page.words[first].span.start + match.capturedStart(), end});
+        }
+    }
+    return spans;
+}
+
+bool isTokenWord(const QString &text)
+{
+    static const QRegularExpression tokenCharacters(QStringLiteral(R"(^[A-Za-z0-9+/_=.-]+$)"));
+    return tokenCharacters.match(text).hasMatch();
+}
+
 // Tokens broken over lines by wrapping: the last word of a line that reaches
 // the right edge, followed by the first words of the next lines, read as
 // one.
 QList<TextSpan> findWrappedTokens(
-    const PageText &page, const QList<QRegularExpression> &patterns, const std::function<bool(const QString &)> &accept)
+    const PageText &page, const QList<QRegularExpression> &patterns, const Accepts &accept)
 {
     QList<TextSpan> spans;
     int rightEdge = 0;
     for (const PageText::Word &word : page.words)
         rightEdge = std::max(rightEdge, word.box.right());
-    static const QRegularExpression tokenCharacters(QStringLiteral(R"(^[A-Za-z0-9+/_=.-]+$)"));
     for (qsizetype i = 0; i + 1 < page.words.size(); ++i) {
         if (page.words[i + 1].line == page.words[i].line || !reachesRightEdge(page, i, rightEdge))
             continue;
-        // The pieces: this word, then each next line's first word while the
-        // line before it was full.
-        QString joined = page.text.mid(page.words[i].span.start, page.words[i].span.end - page.words[i].span.start);
+        // This word, then each next line's first word while the line before
+        // it was full.
         QList<qsizetype> pieces {i};
         for (qsizetype next = i + 1; next < page.words.size(); ++next) {
-            const PageText::Word &word = page.words[next];
-            const QString text = page.text.mid(word.span.start, word.span.end - word.span.start);
-            if (!tokenCharacters.match(text).hasMatch())
+            if (!isTokenWord(wordText(page, next)))
                 break;
-            joined += text;
             pieces.append(next);
-            const bool lastOfLine = next + 1 == page.words.size() || page.words[next + 1].line != word.line;
+            const bool lastOfLine = next + 1 == page.words.size() || page.words[next + 1].line != page.words[next].line;
             // A wrapped token fills the next line by itself before it goes on.
             if (!lastOfLine || !reachesRightEdge(page, next, rightEdge))
                 break;
         }
-        if (pieces.size() < 2)
+        spans += matchesAcross(page, pieces, patterns, accept);
+    }
+    return spans;
+}
+
+// Tokens the recogniser split into words where a narrow letter or a dash
+// left a gap ("glpat -x8Kd...", "xoxb- 1234 -..."): from a word holding a
+// known prefix, the next few words of the line close to it, read as one.
+QList<TextSpan> findSplitTokens(const PageText &page)
+{
+    static const QRegularExpression prefix(
+        QStringLiteral(R"((?:gh[pousr]_|github_pat_|glpat|xox[bpa]|sk-|[rs]k_|AK[I1lT]A|ASIA|ey[Jj]))"));
+    // A key's label ("API_TOKEN=", "secret:", "Bearer"): a random string may
+    // follow it in pieces too.
+    static const QRegularExpression label(
+        QStringLiteral(R"((?:token|key|secret|bearer|auth)\w*["']?\s?[:=]?["']?\S*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QList<QRegularExpression> randomRun {
+        QRegularExpression(QStringLiteral(R"([A-Za-z0-9+/_-]{20,}={0,2})"))};
+    const Accepts random = [](const QString &candidate) {
+        return looksRandom(QString(candidate).remove(QRegularExpression(QStringLiteral("[/+_=-]"))));
+    };
+    constexpr int mostPieces = 8;
+    QList<TextSpan> spans;
+    for (qsizetype i = 0; i + 1 < page.words.size(); ++i) {
+        const QString text = wordText(page, i);
+        const bool prefixed = prefix.match(text).hasMatch();
+        const bool labelled = label.match(text).hasMatch();
+        if (!prefixed && !labelled)
             continue;
-        const qsizetype firstLength = page.words[i].span.end - page.words[i].span.start;
-        for (const QRegularExpression &pattern : patterns) {
-            for (auto it = pattern.globalMatch(joined); it.hasNext();) {
-                const QRegularExpressionMatch match = it.next();
-                if (match.capturedStart() >= firstLength || match.capturedEnd() <= firstLength
-                    || (accept && !accept(match.captured())))
-                    continue;
-                // Back from the joined string to the page.
-                qsizetype consumed = 0, end = page.words[i].span.end;
-                for (qsizetype piece : pieces) {
-                    const TextSpan span = page.words[piece].span;
-                    const qsizetype length = span.end - span.start;
-                    if (match.capturedEnd() <= consumed + length) {
-                        end = span.start + (match.capturedEnd() - consumed);
-                        break;
-                    }
-                    consumed += length;
-                }
-                spans.append(TextSpan {page.words[i].span.start + match.capturedStart(), end});
-            }
+        QList<qsizetype> pieces {i};
+        for (qsizetype next = i + 1; next < page.words.size() && pieces.size() < mostPieces; ++next) {
+            const PageText::Word &before = page.words[next - 1];
+            const PageText::Word &word = page.words[next];
+            const int height = std::max(before.box.height(), word.box.height());
+            if (word.line != before.line || !isTokenWord(wordText(page, next))
+                || word.box.left() - before.box.right() > 0.6 * height)
+                break;
+            pieces.append(next);
+        }
+        if (prefixed)
+            spans += matchesAcross(page, pieces, tokenPatterns(), {});
+        if (labelled) {
+            // "API_TOKEN=rqLa..." holds the first piece; "Bearer" is only the label.
+            static const QRegularExpression attached(QStringLiteral(R"([:=]["']?[A-Za-z0-9])"));
+            spans += matchesAcross(page, attached.match(text).hasMatch() ? pieces : pieces.mid(1), randomRun, random);
         }
     }
     return spans;
@@ -422,6 +532,7 @@ QList<TextSpan> findTokens(const PageText &page)
     for (const QRegularExpression &pattern : tokenPatterns())
         spans += spansOf(page.text, pattern);
     spans += findWrappedTokens(page, tokenPatterns(), {});
+    spans += findSplitTokens(page);
     spans += findRandomStrings(page);
     static const QList<QRegularExpression> randomRun {QRegularExpression(QStringLiteral(R"([A-Za-z0-9+_=-]{20,})"))};
     spans += findWrappedTokens(page, randomRun, [](const QString &candidate) {
@@ -486,13 +597,17 @@ QList<TextSpan> findPasswords(const PageText &page)
 {
     QList<TextSpan> spans;
     // "password=VALUE", "password: VALUE", "\"password\": \"VALUE\"".
+    // A quoted value runs to its closing quote, spaces and all.
     static const QRegularExpression inline_(
-        QStringLiteral(R"(["']?(?:password|passwd|passphrase|pwd)["']?\s?[:=]\s?["']?([^\s"',;]{3,})["']?)"),
+        QStringLiteral(
+            R"((?:password|passwd|passphrase|pwd)["']?\s?[:=]\s?(?:["“]([^"”\n]{3,64})["”]|'([^'\n]{3,64})'|["'“]?([^\s"'”,;]{3,})))"),
         QRegularExpression::CaseInsensitiveOption);
     for (auto it = inline_.globalMatch(page.text); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
-        if (isPasswordValue(match.captured(1)))
-            spans.append(TextSpan {match.capturedStart(1), match.capturedEnd(1)});
+        for (int group = 1; group <= 3; ++group) {
+            if (match.capturedLength(group) > 0 && isPasswordValue(match.captured(group)))
+                spans.append(TextSpan {match.capturedStart(group), match.capturedEnd(group)});
+        }
     }
     // A form: the label alone, the value in its field to the right on the
     // same line or just below it.

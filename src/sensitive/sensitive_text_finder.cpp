@@ -10,40 +10,52 @@ namespace velkin {
 
 namespace {
 
-struct KindSpan
+// A finding as the words it covers, first to last.
+struct WordRange
 {
     SensitiveKind kind;
-    TextSpan span;
+    qsizetype first;
+    qsizetype last;
 };
 
-// Spans of one kind that overlap or touch become one.
-QList<TextSpan> merged(QList<TextSpan> spans)
+// The words a span of `page` touches.
+std::optional<WordRange> rangeOf(SensitiveKind kind, const PageText &page, TextSpan span)
 {
-    std::sort(spans.begin(), spans.end(), [](TextSpan a, TextSpan b) { return a.start < b.start; });
-    QList<TextSpan> result;
-    for (const TextSpan &span : spans) {
-        if (span.end <= span.start)
-            continue;
-        if (!result.isEmpty() && span.start <= result.last().end)
-            result.last().end = std::max(result.last().end, span.end);
+    const QList<qsizetype> words = page.wordsIn(span);
+    if (words.isEmpty())
+        return std::nullopt;
+    return WordRange {kind, words.first(), words.last()};
+}
+
+// Ranges of one kind that overlap or touch become one.
+QList<WordRange> merged(QList<WordRange> ranges)
+{
+    std::sort(ranges.begin(), ranges.end(), [](const WordRange &a, const WordRange &b) { return a.first < b.first; });
+    QList<WordRange> result;
+    for (const WordRange &range : ranges) {
+        if (!result.isEmpty() && range.first <= result.last().last)
+            result.last().last = std::max(result.last().last, range.last);
         else
-            result.append(span);
+            result.append(range);
     }
     return result;
 }
 
-QRect paddedBox(const PageText &page, TextSpan span)
+QRect paddedBox(const PageText &page, const WordRange &range)
 {
+    QRect box;
     int height = 0;
-    for (qsizetype index : page.wordsIn(span)) {
-        const int h = page.words[index].box.height();
-        if (h > 0)
-            height = height == 0 ? h : std::min(height, h);
+    for (qsizetype index = range.first; index <= range.last; ++index) {
+        const QRect word = page.words[index].box;
+        box = box.united(word);
+        if (word.height() > 0)
+            height = height == 0 ? word.height() : std::min(height, word.height());
     }
-    const QRect box = page.boxOf(span);
     if (box.isNull())
         return box;
-    const int pad = std::max(2, int(std::lround(height * 0.2)));
+    // The recogniser's boxes hug the strokes it kept; the faint edges of
+    // smoothed letters lie a little outside them.
+    const int pad = std::max(3, int(std::lround(height * 0.3)));
     return box.adjusted(-pad, -pad, pad, pad);
 }
 
@@ -51,25 +63,34 @@ QRect paddedBox(const PageText &page, TextSpan span)
 
 QList<SensitiveFinding> findSensitiveText(const QList<RecognizedLine> &lines, const QList<SensitiveKind> &kinds)
 {
+    // Both readings hold the same words in the same order; they differ only
+    // in the spaces between words close together.
     const PageText page = PageText::fromLines(lines);
-    QList<KindSpan> found;
+    const PageText glued = PageText::fromLines(lines, PageText::Joining::glueCloseWords);
+    QList<WordRange> found;
     for (SensitiveKind kind : kinds) {
-        QList<TextSpan> spans;
+        QList<WordRange> ranges;
         for (const SensitiveDetectorEntry &detector : sensitiveDetectors()) {
-            if (detector.kind == kind)
-                spans += detector.find(page);
+            if (detector.kind != kind)
+                continue;
+            for (const PageText *reading : {&page, &glued}) {
+                for (const TextSpan &span : detector.find(*reading)) {
+                    if (const auto range = rangeOf(kind, *reading, span))
+                        ranges.append(*range);
+                }
+            }
         }
-        for (const TextSpan &span : merged(spans))
-            found.append(KindSpan {kind, span});
+        found += merged(ranges);
     }
     std::stable_sort(
-        found.begin(), found.end(), [](const KindSpan &a, const KindSpan &b) { return a.span.start < b.span.start; });
+        found.begin(), found.end(), [](const WordRange &a, const WordRange &b) { return a.first < b.first; });
 
     QList<SensitiveFinding> findings;
-    for (const KindSpan &each : found) {
-        QString text = page.text.mid(each.span.start, each.span.end - each.span.start);
+    for (const WordRange &range : found) {
+        const TextSpan span {page.words[range.first].span.start, page.words[range.last].span.end};
+        QString text = page.text.mid(span.start, span.end - span.start);
         text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        findings.append(SensitiveFinding {each.kind, paddedBox(page, each.span), text});
+        findings.append(SensitiveFinding {range.kind, paddedBox(page, range), text});
     }
     // One box is enough where another already covers it.
     QList<SensitiveFinding> kept;

@@ -84,7 +84,7 @@ private Q_SLOTS:
         const QImage blocks
             = pixellate(original, pixellationBlockSize(original.width()))->convertToFormat(QImage::Format_RGB32);
         // The card's digits and the address, with a little room around the
-        // words (3 px for words 16 px high), show the editor's blocks.
+        // words (5 px for words 16 px high), show the editor's blocks.
         for (const QPoint point : {QPoint(57, 17), QPoint(130, 28), QPoint(252, 38), QPoint(57, 67), QPoint(212, 88)})
             QCOMPARE(written.pixel(point), blocks.pixel(point));
         // The labels and everything else are untouched.
@@ -103,13 +103,13 @@ private Q_SLOTS:
         Run run = redact({input, QStringLiteral("--list")}, recognizer);
         QCOMPARE(run.status, 0);
         QCOMPARE(run.out,
-            QStringLiteral("card\t57,17 196x22\t**** **** **** 1111\n"
-                           "email\t57,67 156x22\t***********.org\n"));
+            QStringLiteral("card\t55,15 200x26\t**** **** **** 1111\n"
+                           "email\t55,65 160x26\t***********.org\n"));
         QCOMPARE(run.err, QString());
 
         run = redact({input, QStringLiteral("--list"), QStringLiteral("--kinds"), QStringLiteral("email")}, recognizer);
         QCOMPARE(run.status, 0);
-        QCOMPARE(run.out, QStringLiteral("email\t57,67 156x22\t***********.org\n"));
+        QCOMPARE(run.out, QStringLiteral("email\t55,65 160x26\t***********.org\n"));
     }
 
     void onlyTheKindsAskedForArePixelated()

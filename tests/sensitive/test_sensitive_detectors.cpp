@@ -1,5 +1,4 @@
 #include "sensitive/sensitive_detectors.h"
-#include "sensitive/sensitive_text_finder.h"
 
 #include <QTest>
 
@@ -34,13 +33,27 @@ QList<RecognizedLine> monospaced(const QString &text)
     return lines;
 }
 
-// What the detectors of one kind find, overlapping matches taken together
-// as the finder takes them; a line break inside a match reads as a space.
+// What the detectors of one kind find in the text as read, overlapping
+// matches taken together; a line break inside a match reads as a space.
 QStringList matchesOf(SensitiveKind kind, const QString &text)
 {
+    const PageText page = PageText::fromLines(monospaced(text));
+    QList<TextSpan> spans;
+    for (const SensitiveDetectorEntry &detector : sensitiveDetectors()) {
+        if (detector.kind == kind)
+            spans += detector.find(page);
+    }
+    std::sort(spans.begin(), spans.end(), [](TextSpan a, TextSpan b) { return a.start < b.start; });
+    QList<TextSpan> merged;
+    for (const TextSpan &span : spans) {
+        if (!merged.isEmpty() && span.start < merged.last().end)
+            merged.last().end = std::max(merged.last().end, span.end);
+        else
+            merged.append(span);
+    }
     QStringList found;
-    for (const SensitiveFinding &finding : findSensitiveText(monospaced(text), {kind}))
-        found.append(finding.text);
+    for (const TextSpan &span : merged)
+        found.append(page.text.mid(span.start, span.end - span.start).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     return found;
 }
 
@@ -137,6 +150,13 @@ private Q_SLOTS:
             {"Xk9Qm2Lp7Rt4Vw8Zb3Nc6Hd"});
         addRow("token wrapped at the right edge", K::token, "token ghp_A1b2C3d4E5f6G7h8I9j0\nK1l2M3n4O5p6Q7r8 more",
             {"ghp_A1b2C3d4E5f6G7h8I9j0 K1l2M3n4O5p6Q7r8"});
+        addRow("token split where the recogniser saw gaps", K::token,
+            "export API_TOKEN=xoxb- 1085111380 - 050072020264 -QmLafj", {"xoxb- 1085111380 - 050072020264 -QmLafj"});
+        addRow("split pieces far apart are not joined", K::token, "glpat-jrmMuH          ABP2pTTyzbDQHj", {});
+        addRow("random key split into pieces after its label", K::token,
+            "export API_TOKEN=rqLaDH3dMkRCd3XLMr r 8UBzh6bpbr TCE", {"rqLaDH3dMkRCd3XLMr r 8UBzh6bpbr TCE"});
+        addRow("words after a label are not a key", K::token, "Bearer token is set in the Header2 config", {});
+        addRow("AKIA read with a 1", K::token, "id AK1AIOSFODNN7EXAMPLE", {"AK1AIOSFODNN7EXAMPLE"});
         addRow(
             "prefixes too short or inside words", K::token, "ghp_short task-1234567890abcdefghijk AKIA123 sk-12", {});
         addRow("hashes in prose", K::token,
@@ -160,6 +180,8 @@ private Q_SLOTS:
         addRow("password assignment", K::password, "DB_PASSWORD=s3cr3t-Pa55 PGPASSWORD=\"x9y8z7\"",
             {"s3cr3t-Pa55", "x9y8z7"});
         addRow("password in json", K::password, R"({"password": "Tr0ub4dor&3"})", {"Tr0ub4dor&3"});
+        addRow("quoted password with a space read into it", K::password, "DB_PASSWORD = \"zCvG! kaUheu76\"",
+            {"zCvG! kaUheu76"});
         addRow("password field beside its label", K::password, "Password          correct-horse", {"correct-horse"});
         addRow("password field below its label", K::password, "Password\nletmein2026", {"letmein2026"});
         addRow("masked field", K::password, "Password: ••••••••", {});
