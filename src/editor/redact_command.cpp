@@ -103,6 +103,11 @@ QImage readImage(const QString &path, QString *problem)
         *problem = QStringLiteral("is a folder");
         return {};
     }
+    // A pipe or a device would block or never end.
+    if (!info.isFile()) {
+        *problem = QStringLiteral("not a regular file");
+        return {};
+    }
     QImageReader reader(path);
     // Rendering a drawing needs fonts and a GUI application; this reads pixels.
     if (reader.format() == "svg" || reader.format() == "svgz") {

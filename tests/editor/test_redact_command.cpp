@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace velkin;
 using Outcome = TextRecognizer::Result::Outcome;
 
@@ -154,6 +156,8 @@ private Q_SLOTS:
             << QStringList {"{in}", "-o", "{in}"} << finished << 2 << "must not be the input";
         QTest::newRow("missing input") << QStringList {"{missing}", "-o", "{out}"} << finished << 2
                                        << "cannot read image '{missing}': no such file";
+        QTest::newRow("input is a pipe") << QStringList {"{pipe}", "-o", "{out}"} << finished << 2
+                                         << "cannot read image '{pipe}': not a regular file";
         QTest::newRow("input is not an image")
             << QStringList {"{notes}", "-o", "{out}"} << finished << 2 << "cannot read image '{notes}'";
     }
@@ -173,7 +177,9 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("not pixels");
         file.close();
-        const QMap<QString, QString> files {{"{in}", input}, {"{out}", output}, {"{notes}", notes},
+        const QString pipe = dir.filePath(QStringLiteral("pipe"));
+        QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const QMap<QString, QString> files {{"{in}", input}, {"{out}", output}, {"{notes}", notes}, {"{pipe}", pipe},
             {"{missing}", dir.filePath(QStringLiteral("missing.png"))}};
         for (QString &argument : arguments)
             argument = files.value(argument, argument);
