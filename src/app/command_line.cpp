@@ -180,6 +180,13 @@ QString usageText()
                           "                               padding, rounded corners and a shadow\n"
                           "  ocr IMAGE...                 print the text recognised in each image\n"
                           "                               (no display or running instance needed)\n"
+                          "  redact INPUT -o OUTPUT.png [--kinds email,card,...] [--list]\n"
+                          "                               pixelate the sensitive text of an image\n"
+                          "                               (e-mail addresses, phone and card numbers,\n"
+                          "                               IBANs, IP addresses, tokens, keys,\n"
+                          "                               passwords), or list it masked; exit status\n"
+                          "                               0 written, 1 recognition failed, 2 bad\n"
+                          "                               arguments\n"
                           "\n"
                           "Options:\n"
                           "  -h, --help       show this help\n"
@@ -218,6 +225,8 @@ Command parseCommandLine(const QStringList &arguments, const QString &workingDir
             return invalid(QStringLiteral("'ocr' needs at least one image file"));
         return Command {Command::Kind::ocr, rest, {}, {}};
     }
+    if (verb == QLatin1String("redact"))
+        return Command {Command::Kind::redact, rest, {}, {}};
     if (verb == QLatin1String("panel") || verb == QLatin1String("quit")) {
         if (!rest.isEmpty())
             return invalid(QStringLiteral("'%1' takes no arguments").arg(verb));

@@ -37,6 +37,7 @@ struct Command
         version,
         beautify, // arguments: what follows the verb
         ocr, // arguments: the image files
+        redact, // arguments: what follows the verb
         autostart, // arguments: "on", "off" or "status"
         invalid, // error says why
     };

@@ -14,6 +14,7 @@
 #include "editor/beautify_command.h"
 #include "editor/editor_window_manager.h"
 #include "editor/main_thread_scheduler.h"
+#include "editor/redact_command.h"
 #include "editor/widgets/editor_window.h"
 #include "platform/platform_services.h"
 #include "platform/portal/portal_color_scheme.h"
@@ -256,10 +257,24 @@ int runOcr(int argc, char **argv, const QStringList &files)
         return 1;
     }
     const WorkerTextRecognizer recognizer(worker);
+    recognizer.expectImage();
     QFile out, err;
     out.open(stdout, QIODevice::WriteOnly);
     err.open(stderr, QIODevice::WriteOnly);
     return runOcrCommand(files, recognizer, &out, &err);
+}
+
+// `redact INPUT -o OUTPUT.png ...`: sensitive text pixelated, without a display.
+int runRedact(int argc, char **argv, const QStringList &arguments)
+{
+    QCoreApplication app(argc, argv);
+    WorkerTextRecognizer::Settings worker = recognitionWorker();
+    worker.limits.niceness = getpriority(PRIO_PROCESS, 0);
+    const WorkerTextRecognizer recognizer(worker);
+    QFile out, err;
+    out.open(stdout, QIODevice::WriteOnly);
+    err.open(stderr, QIODevice::WriteOnly);
+    return runRedactCommand(arguments, recognizer, &out, &err);
 }
 
 int runInstance(int argc, char **argv, Command::Kind initialCommand)
@@ -462,6 +477,8 @@ int main(int argc, char **argv)
         return runBeautifyCommand(command.arguments);
     case Command::Kind::ocr:
         return runOcr(argc, argv, command.arguments);
+    case Command::Kind::redact:
+        return runRedact(argc, argv, command.arguments);
     case Command::Kind::autostart:
         return runAutostart(argc, argv, command.arguments.value(0));
     case Command::Kind::launch:

@@ -9,9 +9,9 @@
 
 namespace velkin {
 
-// One word as the recogniser read it. Where it stands on the page and how
-// sure the recogniser was are kept for looking into results (the tuning
-// tool prints them); no rule here uses either.
+// One word as the recogniser read it, with its box in pixels of the image
+// that was read and how sure the recogniser was. The text of a snap uses
+// neither; finding what to hide needs the boxes.
 struct RecognizedWord
 {
     QString text;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "recognition/recognized_text.h"
+
 #include <QImage>
 #include <QString>
 
@@ -26,12 +28,26 @@ public:
         std::optional<QString> text;
     };
 
+    // The words of an image with their boxes, for finding what to hide:
+    // every line the recogniser reports, in reading order, each word with its
+    // box in pixels of `image` and its confidence. Asked only when needed;
+    // the text of a snap is recognised without them.
+    struct WordsResult
+    {
+        Result::Outcome outcome = Result::Outcome::finished;
+        QList<RecognizedLine> lines;
+    };
+
     virtual ~TextRecognizer() = default;
     virtual std::optional<QString> recognizeText(const QImage &image) const = 0;
     virtual Result recognize(const QImage &image) const
     {
         return Result {Result::Outcome::finished, recognizeText(image)};
     }
+    // An image follows soon: a recogniser may start loading its model.
+    virtual void expectImage() const { }
+    // Recognisers that cannot tell where words stand give none.
+    virtual WordsResult recognizeWords(const QImage &) const { return WordsResult {Result::Outcome::failed, {}}; }
 };
 
 // Used where no recogniser is available: never finds text.

@@ -1,6 +1,7 @@
 #include "recognition/worker_text_recognizer.h"
 
 #include "recognition/recognized_text.h"
+#include "recognition/word_box_lines.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -42,7 +43,7 @@ QString WorkerTextRecognizer::installedWorkerPath()
 }
 
 WorkerTextRecognizer::Outcome WorkerTextRecognizer::exchange(
-    const QByteArray &request, const QDeadlineTimer &deadline, QStringList *lines) const
+    const QByteArray &request, const QDeadlineTimer &deadline, QByteArrayList *lines) const
 {
     if (!m_worker->writeAll(request))
         return Outcome::lost;
@@ -64,9 +65,16 @@ WorkerTextRecognizer::Outcome WorkerTextRecognizer::exchange(
     for (int i = 0; i < count; ++i) {
         if (const Outcome status = next(); status != Outcome::answered)
             return status;
-        lines->append(QString::fromUtf8(line));
+        lines->append(line);
     }
     return Outcome::answered;
+}
+
+void WorkerTextRecognizer::expectImage() const
+{
+    const std::lock_guard<std::mutex> turn(m_mutex);
+    if (!m_worker && !m_cancelled)
+        m_worker = WorkerProcess::start(m_settings.program, m_settings.arguments, m_settings.limits);
 }
 
 std::optional<QString> WorkerTextRecognizer::recognizeText(const QImage &image) const
@@ -76,13 +84,42 @@ std::optional<QString> WorkerTextRecognizer::recognizeText(const QImage &image) 
 
 TextRecognizer::Result WorkerTextRecognizer::recognize(const QImage &image) const
 {
-    const Result failed {Result::Outcome::failed, std::nullopt};
+    QByteArrayList lines;
+    const Result::Outcome outcome = run(image, QByteArray(), &lines);
+    if (outcome != Result::Outcome::finished)
+        return Result {outcome, std::nullopt};
+    QStringList text;
+    text.reserve(lines.size());
+    for (const QByteArray &line : lines)
+        text.append(QString::fromUtf8(line));
+    return Result {outcome, joinRecognizedLines(text)};
+}
+
+TextRecognizer::WordsResult WorkerTextRecognizer::recognizeWords(const QImage &image) const
+{
+    QByteArrayList lines;
+    const Result::Outcome outcome = run(image, QByteArrayLiteral("words "), &lines);
+    if (outcome != Result::Outcome::finished)
+        return WordsResult {outcome, {}};
+    std::optional<QList<RecognizedLine>> words = decodeWordLines(lines);
+    if (!words)
+        return WordsResult {Result::Outcome::failed, {}};
+    return WordsResult {outcome, std::move(*words)};
+}
+
+TextRecognizer::Result::Outcome WorkerTextRecognizer::run(
+    const QImage &image, const QByteArray &header, QByteArrayList *lines) const
+{
+    using Outcome = Result::Outcome;
     if (image.isNull() || m_cancelled)
-        return failed;
-    const QByteArray bytes = imageBytes(image);
+        return Outcome::failed;
+    // The page is made of the grey of each pixel only: a third of the bytes
+    // of colour to encode, send and decode.
+    const QByteArray bytes = imageBytes(
+        image.format() == QImage::Format_Grayscale8 ? image : image.convertToFormat(QImage::Format_Grayscale8));
     if (bytes.isEmpty())
-        return failed;
-    const QByteArray request = QByteArray::number(bytes.size()) + '\n' + bytes;
+        return Outcome::failed;
+    const QByteArray request = header + QByteArray::number(bytes.size()) + '\n' + bytes;
 
     const std::lock_guard<std::mutex> turn(m_mutex);
     const QDeadlineTimer deadline(m_settings.timeoutMilliseconds);
@@ -90,28 +127,28 @@ TextRecognizer::Result WorkerTextRecognizer::recognize(const QImage &image) cons
     // start. A fresh worker that is lost crashed on this image: give up.
     for (bool fresh = false; !fresh;) {
         if (m_cancelled)
-            return failed;
+            return Outcome::failed;
         if (!m_worker) {
             m_worker = WorkerProcess::start(m_settings.program, m_settings.arguments, m_settings.limits);
             fresh = true;
             if (!m_worker)
-                return failed;
+                return Outcome::failed;
         }
-        QStringList lines;
-        switch (exchange(request, deadline, &lines)) {
-        case Outcome::answered:
-            return Result {Result::Outcome::finished, joinRecognizedLines(lines)};
-        case Outcome::failed:
-            return failed;
-        case Outcome::stopped:
+        lines->clear();
+        switch (exchange(request, deadline, lines)) {
+        case WorkerTextRecognizer::Outcome::answered:
+            return Outcome::finished;
+        case WorkerTextRecognizer::Outcome::failed:
+            return Outcome::failed;
+        case WorkerTextRecognizer::Outcome::stopped:
             m_worker.reset();
-            return m_cancelled ? failed : Result {Result::Outcome::timedOut, std::nullopt};
-        case Outcome::lost:
+            return m_cancelled ? Outcome::failed : Outcome::timedOut;
+        case WorkerTextRecognizer::Outcome::lost:
             m_worker.reset();
             break;
         }
     }
-    return failed;
+    return Outcome::failed;
 }
 
 } // namespace velkin

@@ -18,7 +18,9 @@ namespace velkin {
 //
 // Protocol, over the worker's standard input and output: the app sends a line
 // with the byte count of an image, then the image (uncompressed PPM); the
-// worker answers "ok N" and N lines of text, or "failed". The worker runs at
+// worker answers "ok N" and N lines of text, or "failed". The same line after
+// "words " asks for the words with their boxes (see word_box_lines.h). The
+// worker runs at
 // the lowest priority (nice 19, below the threads that write kept originals
 // and far below the UI), with an address-space limit and OMP_THREAD_LIMIT=1
 // from the start. It may end itself when idle; a worker that ended or crashed
@@ -54,8 +56,13 @@ public:
     // else in the libexec folder of its installation.
     static QString installedWorkerPath();
 
+    // Starts the worker now rather than with the first image, so that its
+    // model loads while the caller reads that image (a one-shot command).
+    void expectImage() const override;
+
     std::optional<QString> recognizeText(const QImage &image) const override;
     Result recognize(const QImage &image) const override;
+    WordsResult recognizeWords(const QImage &image) const override;
 
     // Ends the recognition under way (its worker is killed, it gives none)
     // and makes later ones give none at once. For quitting: nobody waits for
@@ -70,7 +77,10 @@ private:
         lost, // the worker ended or crashed before answering
         stopped, // time limit or cancelled: the worker was killed
     };
-    Outcome exchange(const QByteArray &request, const QDeadlineTimer &deadline, QStringList *lines) const;
+    Outcome exchange(const QByteArray &request, const QDeadlineTimer &deadline, QByteArrayList *lines) const;
+    // One request to the worker, started when needed: the answer's lines, or
+    // why there are none.
+    Result::Outcome run(const QImage &image, const QByteArray &header, QByteArrayList *lines) const;
 
     Settings m_settings;
     std::atomic<bool> m_cancelled = false;

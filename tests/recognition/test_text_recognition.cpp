@@ -138,9 +138,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("script");
         QTest::addColumn<std::optional<QString>>("text");
-        QTest::newRow("the image follows its byte count")
+        // Only the grey of each pixel is sent, as one byte.
+        QTest::newRow("the grey image follows its byte count")
             << QStringLiteral("read n; m=$(head -c 2); head -c $((n - 2)) >/dev/null; printf 'ok 1\n%s\n' \"$m\"")
-            << std::optional<QString>("P6");
+            << std::optional<QString>("P5");
         QTest::newRow("thread limit set from the start, lowest priority")
             << QStringLiteral("read n; head -c $n >/dev/null; printf 'ok 2\n%s\n%s\n' \"$OMP_THREAD_LIMIT\" $(nice)")
             << std::optional<QString>("1\n19");
@@ -247,7 +248,7 @@ private Q_SLOTS:
             QByteArray bytes;
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "PPM");
+            image.convertToFormat(QImage::Format_Grayscale8).save(&buffer, "PGM");
             sizes.push_back(QByteArray::number(bytes.size()));
             threads.emplace_back(
                 [&recognizer, &results, image, i] { results[size_t(i)] = recognizer.recognizeText(image); });

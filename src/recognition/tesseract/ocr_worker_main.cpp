@@ -5,10 +5,13 @@
 // the model is loaded only once. Each request on standard input is a line with
 // a byte count, then that many bytes of an image in any format Qt reads. Each
 // answer on standard output is "ok N" and N lines of UTF-8 text, or "failed".
+// A byte count after "words " asks for the words with their boxes instead:
+// N lines as encodeWordLines writes them.
 // The worker ends when its input ends, or after a while without work so that
 // an idle app does not hold the model's memory.
 
 #include "recognition/tesseract/tesseract_text_recognizer.h"
+#include "recognition/word_box_lines.h"
 #include "support/thread_limit.h"
 
 #include <QByteArray>
@@ -42,9 +45,15 @@ QByteArray readExactly(qsizetype size)
     return bytes;
 }
 
-// The next request's byte count; none when the input ended, was garbled or
-// stayed idle too long.
-std::optional<qsizetype> readRequestSize()
+struct Request
+{
+    qsizetype size = 0;
+    bool words = false;
+};
+
+// The next request; none when the input ended, was garbled or stayed idle
+// too long.
+std::optional<Request> readRequest()
 {
     pollfd input {STDIN_FILENO, POLLIN, 0};
     if (poll(&input, 1, idleMilliseconds) <= 0)
@@ -61,11 +70,26 @@ std::optional<qsizetype> readRequestSize()
             break;
         header.append(c);
     }
+    Request request;
+    if (header.startsWith("words ")) {
+        request.words = true;
+        header.remove(0, 6);
+    }
     bool ok = false;
-    const qsizetype size = header.toLongLong(&ok);
-    if (!ok || size <= 0 || size > largestImageBytes)
+    request.size = header.toLongLong(&ok);
+    if (!ok || request.size <= 0 || request.size > largestImageBytes)
         return std::nullopt;
-    return size;
+    return request;
+}
+
+QByteArray answer(const std::optional<QByteArrayList> &lines)
+{
+    if (!lines)
+        return "failed\n";
+    QByteArray answer = "ok " + QByteArray::number(lines->size()) + '\n';
+    for (const QByteArray &line : *lines)
+        answer += QByteArray(line).replace('\n', ' ') + '\n';
+    return answer;
 }
 
 bool writeAll(const QByteArray &bytes)
@@ -82,29 +106,41 @@ bool writeAll(const QByteArray &bytes)
     return true;
 }
 
+// Answers requests until the input ends; the exit status.
+int serve(const TesseractTextRecognizer &recognizer)
+{
+    while (const std::optional<Request> request = readRequest()) {
+        const QByteArray bytes = readExactly(request->size);
+        if (bytes.size() != request->size)
+            return 1;
+        const QImage image = QImage::fromData(bytes);
+        std::optional<QByteArrayList> lines;
+        if (!image.isNull() && request->words) {
+            if (const auto words = recognizer.readLines(image))
+                lines = encodeWordLines(*words);
+        } else if (!image.isNull()) {
+            if (const auto text = recognizer.recognizeLines(image)) {
+                lines.emplace();
+                for (const QString &line : *text)
+                    lines->append(line.toUtf8());
+            }
+        }
+        if (!writeAll(answer(lines)))
+            return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int, char **argv)
 {
     ensureThreadLimitEnvironment(argv);
 
-    const TesseractTextRecognizer recognizer;
-    while (const std::optional<qsizetype> size = readRequestSize()) {
-        const QByteArray bytes = readExactly(*size);
-        if (bytes.size() != *size)
-            return 1;
-        const QImage image = QImage::fromData(bytes);
-        const auto lines = image.isNull() ? std::nullopt : recognizer.recognizeLines(image);
-        QByteArray answer;
-        if (!lines) {
-            answer = "failed\n";
-        } else {
-            answer = "ok " + QByteArray::number(lines->size()) + '\n';
-            for (const QString &line : *lines)
-                answer += line.toUtf8().replace('\n', ' ') + '\n';
-        }
-        if (!writeAll(answer))
-            return 1;
-    }
-    return 0;
+    TesseractTextRecognizer recognizer;
+    // The model loads while the first image comes in and is prepared.
+    recognizer.startLoading();
+    // Every answer is written already. Ending here does not wait for a model
+    // still loading that no image needed (a page without text).
+    _exit(serve(recognizer));
 }

@@ -40,24 +40,24 @@ TesseractTextRecognizer::TesseractTextRecognizer(Settings settings)
 
 TesseractTextRecognizer::~TesseractTextRecognizer()
 {
+    if (m_loader.joinable())
+        m_loader.join();
     if (m_engine)
         m_engine->End();
 }
 
-std::optional<QList<RecognizedLine>> TesseractTextRecognizer::readLines(const QImage &image) const
+void TesseractTextRecognizer::startLoading()
 {
-    const RecognitionPage prepared = prepareForRecognition(image, m_settings.preparation);
-    if (prepared.image.isNull())
-        return std::nullopt;
-    // Only the part with ink is worth the engine's time; a page without ink
-    // has no text at all.
-    const QRect inked = inkBounds(prepared.image);
-    if (inked.isEmpty() || !prepared.mayHoldText)
-        return QList<RecognizedLine>();
-    const QImage page = prepared.image.copy(
-        inked.adjusted(-pageMargin, -pageMargin, pageMargin, pageMargin).intersected(prepared.image.rect()));
+    if (m_loader.joinable())
+        return;
+    m_loader = std::thread([this] {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        loadEngine();
+    });
+}
 
-    const std::lock_guard<std::mutex> lock(m_mutex);
+void TesseractTextRecognizer::loadEngine() const
+{
     if (!m_engine && !m_engineFailed) {
         auto engine = std::make_unique<tesseract::TessBaseAPI>();
         if (engine->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) == 0) {
@@ -74,6 +74,35 @@ std::optional<QList<RecognizedLine>> TesseractTextRecognizer::readLines(const QI
             m_engineFailed = true;
         }
     }
+}
+
+std::optional<QList<RecognizedLine>> TesseractTextRecognizer::readLines(const QImage &image) const
+{
+    const RecognitionPage prepared = prepareForRecognition(image, m_settings.preparation);
+    if (prepared.image.isNull())
+        return std::nullopt;
+    // Only the part with ink is worth the engine's time; a page without ink
+    // has no text at all.
+    const QRect inked = inkBounds(prepared.image);
+    if (inked.isEmpty() || !prepared.mayHoldText)
+        return QList<RecognizedLine>();
+    const QRect pageArea
+        = inked.adjusted(-pageMargin, -pageMargin, pageMargin, pageMargin).intersected(prepared.image.rect());
+    const QImage page = prepared.image.copy(pageArea);
+    // Boxes go back from the enlarged, cropped page to the pixels of the
+    // image, widened to whole pixels so that they still cover every stroke.
+    const double toImageX = double(image.width()) / prepared.image.width();
+    const double toImageY = double(image.height()) / prepared.image.height();
+    const auto imageBox = [&](int left, int top, int right, int bottom) {
+        const QPoint topLeft(
+            int(std::floor((pageArea.left() + left) * toImageX)), int(std::floor((pageArea.top() + top) * toImageY)));
+        const QPoint bottomRight(int(std::ceil((pageArea.left() + right) * toImageX)) - 1,
+            int(std::ceil((pageArea.top() + bottom) * toImageY)) - 1);
+        return QRect(topLeft, bottomRight).intersected(image.rect());
+    };
+
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    loadEngine();
     if (!m_engine)
         return std::nullopt;
     tesseract::TessBaseAPI &api = *m_engine;
@@ -96,8 +125,8 @@ std::optional<QList<RecognizedLine>> TesseractTextRecognizer::readLines(const QI
             int left = 0, top = 0, right = 0, bottom = 0;
             it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom);
             if (word) {
-                line.append(RecognizedWord {QString::fromUtf8(word.get()),
-                    QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), it->Confidence(tesseract::RIL_WORD)});
+                line.append(RecognizedWord {QString::fromUtf8(word.get()), imageBox(left, top, right, bottom),
+                    it->Confidence(tesseract::RIL_WORD)});
             }
             if (it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD)) {
                 lines.append(line);
@@ -126,6 +155,22 @@ std::optional<QString> TesseractTextRecognizer::recognizeText(const QImage &imag
     if (!lines)
         return std::nullopt;
     return joinRecognizedLines(*lines);
+}
+
+TextRecognizer::Result TesseractTextRecognizer::recognize(const QImage &image) const
+{
+    const auto lines = recognizeLines(image);
+    if (!lines)
+        return Result {Result::Outcome::failed, std::nullopt};
+    return Result {Result::Outcome::finished, joinRecognizedLines(*lines)};
+}
+
+TextRecognizer::WordsResult TesseractTextRecognizer::recognizeWords(const QImage &image) const
+{
+    auto lines = readLines(image);
+    if (!lines)
+        return WordsResult {Result::Outcome::failed, {}};
+    return WordsResult {Result::Outcome::finished, std::move(*lines)};
 }
 
 } // namespace velkin

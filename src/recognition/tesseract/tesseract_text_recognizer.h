@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 namespace tesseract {
 class TessBaseAPI;
@@ -33,20 +34,31 @@ public:
     explicit TesseractTextRecognizer(Settings settings);
     ~TesseractTextRecognizer() override;
 
+    // Loads the engine and its model on a thread of its own, so that the
+    // first image is read and prepared meanwhile instead of after.
+    void startLoading();
+
     // Every line the engine reports, in reading order, with its words as
-    // read; none when the engine cannot start or the image cannot be read.
+    // read and their boxes in pixels of `image`; none when the engine cannot
+    // start or the image cannot be read.
     std::optional<QList<RecognizedLine>> readLines(const QImage &image) const;
 
     // The lines that hold text (see textLines), in reading order.
     std::optional<QStringList> recognizeLines(const QImage &image) const;
 
     std::optional<QString> recognizeText(const QImage &image) const override;
+    Result recognize(const QImage &image) const override;
+    WordsResult recognizeWords(const QImage &image) const override;
 
 private:
+    // Loads the engine unless it is loaded or failed; m_mutex held.
+    void loadEngine() const;
+
     Settings m_settings;
     mutable std::mutex m_mutex;
     mutable std::unique_ptr<tesseract::TessBaseAPI> m_engine;
     mutable bool m_engineFailed = false;
+    std::thread m_loader;
 };
 
 } // namespace velkin
