@@ -2,10 +2,13 @@
 
 #include "editor/annotation_tool.h"
 
+#include <QColor>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
 #include <QUuid>
+
+#include <optional>
 
 namespace velkin {
 
@@ -15,12 +18,19 @@ struct Annotation
 {
     QUuid id;
     AnnotationTool tool = AnnotationTool::arrow;
-    // arrow: tail; rectangle, highlight, redact: one corner; text: top-left.
+    // arrow: tail; rectangle, highlight, redact: one corner; text: top-left;
+    // numbered step: the centre.
     QPointF start;
-    // arrow: tip; rectangle, highlight, redact: the opposite corner; text: = start.
+    // arrow: tip; rectangle, highlight, redact: the opposite corner; text and
+    // numbered step: = start.
     QPointF end;
     // Only text labels have text.
     QString text;
+    // None: the kind's own colour (the accent, the highlighter's yellow, the
+    // label's navy).
+    std::optional<QColor> colour;
+    // In points; the kinds that draw a line or scale with it use it.
+    double strokeWidth = 3;
 
     // The rectangle the two points span, whichever way the drag went.
     QRectF rect() const;

@@ -15,13 +15,15 @@ namespace velkin {
 class EditorModel;
 
 // Draws a model's annotations, then its draft, in image points: the painter's
-// origin is the image's top-left corner. The only code that draws marks.
+// origin is the image's top-left corner. Each mark draws itself through its
+// kind (mark_kinds.h).
 class AnnotationCanvas
 {
 public:
     // `hiddenTextID`: a text label with this id is left out (the one being
     // typed in the editor, which its text field shows instead).
-    // `withDraft` false leaves the draft out.
+    // `withDraft` false leaves the draft out. A mark being moved or resized
+    // is the draft: its old shape is not drawn.
     static void paint(
         QPainter &painter, const EditorModel &model, const std::optional<QUuid> &hiddenTextID, bool withDraft = true);
     static void paintAnnotation(QPainter &painter, const Annotation &annotation, const EditorModel &model);

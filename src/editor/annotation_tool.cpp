@@ -1,35 +1,27 @@
 #include "editor/annotation_tool.h"
 
+#include "editor/mark_kinds.h"
+
 namespace velkin {
 
 QString rawValue(AnnotationTool tool)
 {
-    switch (tool) {
-    case AnnotationTool::arrow:
-        return QStringLiteral("arrow");
-    case AnnotationTool::rectangle:
-        return QStringLiteral("rectangle");
-    case AnnotationTool::text:
-        return QStringLiteral("text");
-    case AnnotationTool::highlight:
-        return QStringLiteral("highlight");
-    case AnnotationTool::redact:
-        return QStringLiteral("redact");
-    }
-    return {};
+    return markKind(tool).rawValue();
 }
 
 QList<AnnotationTool> allAnnotationTools()
 {
-    return {AnnotationTool::arrow, AnnotationTool::rectangle, AnnotationTool::text, AnnotationTool::highlight,
-        AnnotationTool::redact};
+    QList<AnnotationTool> tools;
+    for (const MarkKind *kind : allMarkKinds())
+        tools.append(kind->tool());
+    return tools;
 }
 
 std::optional<AnnotationTool> annotationToolFromRawValue(const QString &raw)
 {
-    for (AnnotationTool tool : allAnnotationTools()) {
-        if (rawValue(tool) == raw)
-            return tool;
+    for (const MarkKind *kind : allMarkKinds()) {
+        if (kind->rawValue() == raw)
+            return kind->tool();
     }
     return std::nullopt;
 }

@@ -8,7 +8,8 @@
 
 namespace velkin {
 
-// The kinds of mark, in the order the toolbar lists them.
+// The kinds of mark, in the order the toolbar lists them. Each is a class of
+// its own, listed in the table of mark_kinds.cpp.
 enum class AnnotationTool
 {
     arrow,
@@ -16,11 +17,13 @@ enum class AnnotationTool
     text,
     highlight,
     redact,
+    step,
 };
 
-// "arrow", "rectangle", "text", "highlight", "redact": also the tool's identifier.
+// "arrow", "rectangle", "text", "highlight", "redact", "step": also the
+// tool's identifier.
 QString rawValue(AnnotationTool tool);
-// Exactly the five raw values; anything else (other case, empty) is no tool.
+// Exactly the raw values; anything else (other case, empty) is no tool.
 std::optional<AnnotationTool> annotationToolFromRawValue(const QString &raw);
 QList<AnnotationTool> allAnnotationTools();
 

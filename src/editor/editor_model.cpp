@@ -1,9 +1,12 @@
 #include "editor/editor_model.h"
 
+#include "editor/mark_kinds.h"
 #include "editor/pixellation.h"
 #include "support/screen_pixels.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace velkin {
 
@@ -12,9 +15,11 @@ namespace {
 // A drag smaller than this in both directions is a click, not a mark.
 constexpr double minimumMarkSize = 3;
 
-Annotation newAnnotation(AnnotationTool tool, QPointF start, QPointF end)
+qsizetype indexOfMark(const QList<Annotation> &marks, const QUuid &id)
 {
-    return Annotation {QUuid::createUuid(), tool, start, end, QString()};
+    const auto found
+        = std::find_if(marks.cbegin(), marks.cend(), [&id](const Annotation &mark) { return mark.id == id; });
+    return found == marks.cend() ? -1 : found - marks.cbegin();
 }
 
 } // namespace
@@ -111,7 +116,7 @@ void EditorModel::setOcrText(const std::optional<QString> &text)
 
 void EditorModel::setAnnotations(QList<Annotation> annotations)
 {
-    m_annotations = std::move(annotations);
+    m_document.marks = std::move(annotations);
     Q_EMIT annotationsChanged();
     Q_EMIT changed();
 }
@@ -145,51 +150,202 @@ QPointF EditorModel::clamped(QPointF point) const
 
 Annotation *EditorModel::findAnnotation(const QUuid &id)
 {
-    auto found = std::find_if(m_annotations.begin(), m_annotations.end(),
-        [&id](const Annotation &annotation) { return annotation.id == id; });
-    return found == m_annotations.end() ? nullptr : &*found;
+    const qsizetype index = indexOfMark(m_document.marks, id);
+    return index < 0 ? nullptr : &m_document.marks[index];
+}
+
+int EditorModel::stepNumber(const QUuid &id) const
+{
+    int number = 0;
+    for (const Annotation &mark : m_document.marks) {
+        if (mark.tool != AnnotationTool::step)
+            continue;
+        ++number;
+        if (mark.id == id)
+            return number;
+    }
+    return 0;
+}
+
+std::optional<QUuid> EditorModel::markAt(QPointF point) const
+{
+    for (auto it = m_document.marks.crbegin(); it != m_document.marks.crend(); ++it) {
+        if (markKind(it->tool).contains(*it, point, m_hitSlop))
+            return it->id;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> EditorModel::handleAt(QPointF point) const
+{
+    if (!m_selectedID)
+        return std::nullopt;
+    const qsizetype index = indexOfMark(m_document.marks, *m_selectedID);
+    if (index < 0)
+        return std::nullopt;
+    const Annotation &mark = m_document.marks.at(index);
+    const QList<QPointF> handles = markKind(mark.tool).handles(mark);
+    // Handles are drawn a little larger than the slop around their point.
+    const double reach = m_hitSlop + 2;
+    for (int i = 0; i < handles.size(); ++i) {
+        if (std::abs(handles.at(i).x() - point.x()) <= reach && std::abs(handles.at(i).y() - point.y()) <= reach)
+            return i;
+    }
+    return std::nullopt;
+}
+
+Annotation EditorModel::styled(Annotation mark) const
+{
+    if (markKind(mark.tool).usesColour())
+        mark.colour = m_markColour;
+    mark.strokeWidth = m_strokeWidth;
+    return mark;
+}
+
+QPointF EditorModel::clampedMove(const Annotation &mark, QPointF by) const
+{
+    // The move stops where the first of the mark's anchor points meets an
+    // edge of the image.
+    const QSizeF size = imageSize();
+    double dx = by.x();
+    double dy = by.y();
+    for (const QPointF &point : markKind(mark.tool).anchorPoints(mark)) {
+        dx = std::clamp(dx, std::min(0.0, -point.x()), std::max(0.0, size.width() - point.x()));
+        dy = std::clamp(dy, std::min(0.0, -point.y()), std::max(0.0, size.height() - point.y()));
+    }
+    return QPointF(dx, dy);
+}
+
+void EditorModel::beginGesture(QPointF first)
+{
+    Gesture gesture;
+    const auto handle = handleAt(first);
+    const auto picked = handle ? m_selectedID : markAt(first);
+    if (picked) {
+        gesture.original = *findAnnotation(*picked);
+        gesture.kind = handle ? Gesture::Kind::resize : Gesture::Kind::move;
+        gesture.handle = handle.value_or(-1);
+        selectMark(picked);
+    } else {
+        selectMark(std::nullopt);
+        gesture.kind = markKind(*m_activeTool).placedByClick() ? Gesture::Kind::place : Gesture::Kind::draw;
+    }
+    m_gesture = gesture;
 }
 
 void EditorModel::dragChanged(QPointF first, QPointF current)
 {
-    if (!m_activeTool || *m_activeTool == AnnotationTool::text)
+    if (!m_activeTool)
         return;
-    if (!m_draft) {
-        setDraft(newAnnotation(*m_activeTool, clamped(first), clamped(current)));
+    if (!m_gesture)
+        beginGesture(first);
+    switch (m_gesture->kind) {
+    case Gesture::Kind::place:
+        return;
+    case Gesture::Kind::draw:
+        if (!m_draft) {
+            setDraft(styled(markKind(*m_activeTool).drawn(QUuid::createUuid(), clamped(first), clamped(current))));
+            return;
+        } else {
+            Annotation moved = *m_draft;
+            moved.end = clamped(current);
+            setDraft(std::move(moved));
+        }
+        return;
+    case Gesture::Kind::move: {
+        const Annotation &original = m_gesture->original;
+        const QPointF by = clampedMove(original, current - first);
+        Annotation moved = original;
+        moved.start += by;
+        moved.end += by;
+        // The mark leaves the list's drawing for the draft's: everything under
+        // it is drawn again once, then only the draft moves.
+        if (!m_draft)
+            Q_EMIT annotationsChanged();
+        setDraft(std::move(moved));
         return;
     }
-    Annotation moved = *m_draft;
-    moved.end = clamped(current);
-    setDraft(std::move(moved));
+    case Gesture::Kind::resize: {
+        const Annotation &original = m_gesture->original;
+        const MarkKind &kind = markKind(original.tool);
+        // The handle keeps its distance from the pointer.
+        const QPointF handle = kind.handles(original).value(m_gesture->handle) + (current - first);
+        if (!m_draft)
+            Q_EMIT annotationsChanged();
+        setDraft(kind.resized(original, m_gesture->handle, clamped(handle)));
+        return;
+    }
+    }
+}
+
+void EditorModel::finishReshaping()
+{
+    const Annotation original = m_gesture->original;
+    std::optional<Annotation> shaped = m_draft;
+    m_gesture.reset();
+    const qsizetype index = indexOfMark(m_document.marks, original.id);
+    if (!shaped || index < 0 || (shaped->start == original.start && shaped->end == original.end)) {
+        if (m_draft) {
+            setDraft(std::nullopt);
+            Q_EMIT annotationsChanged();
+        }
+        return;
+    }
+    QList<Annotation> marks = m_document.marks;
+    marks[index] = *shaped;
+    m_draft.reset();
+    setAnnotations(std::move(marks));
+    Q_EMIT draftChanged();
+    pushEdit(std::make_unique<ChangeMarkCommand>(original, *shaped));
+}
+
+void EditorModel::placeMark(AnnotationTool tool, QPointF at)
+{
+    const QPointF point = clamped(at);
+    Annotation mark = styled(markKind(tool).drawn(QUuid::createUuid(), point, point));
+    const QUuid id = mark.id;
+    QList<Annotation> marks = m_document.marks;
+    marks.append(mark);
+    setAnnotations(std::move(marks));
+    pushEdit(std::make_unique<AddMarkCommand>(std::move(mark), m_document.marks.size() - 1));
+    if (tool == AnnotationTool::text)
+        setEditingTextID(id);
 }
 
 void EditorModel::dragEnded(QPointF first, QPointF last)
 {
     if (!m_activeTool) {
+        m_gesture.reset();
         setDraft(std::nullopt);
         return;
     }
-    if (*m_activeTool == AnnotationTool::text) {
+    // A press that never moved reaches here first.
+    if (!m_gesture)
+        beginGesture(first);
+    switch (m_gesture->kind) {
+    case Gesture::Kind::move:
+    case Gesture::Kind::resize:
+        finishReshaping();
+        return;
+    case Gesture::Kind::place:
+        m_gesture.reset();
         commitTextEditing();
-        pushUndoSnapshot();
-        const QPointF corner = clamped(first);
-        Annotation label = newAnnotation(AnnotationTool::text, corner, corner);
-        const QUuid id = label.id;
-        QList<Annotation> annotations = m_annotations;
-        annotations.append(std::move(label));
-        setAnnotations(std::move(annotations));
-        setEditingTextID(id);
+        placeMark(*m_activeTool, first);
         setDraft(std::nullopt);
         return;
+    case Gesture::Kind::draw:
+        break;
     }
+    m_gesture.reset();
     // The size test uses the gesture's own points: a drag that starts outside
     // the image is measured as the hand moved, then stored clamped.
-    const QRectF gesture = Annotation {{}, *m_activeTool, first, last, {}}.rect();
+    const QRectF gesture = QRectF(first, last).normalized();
     if (gesture.width() >= minimumMarkSize || gesture.height() >= minimumMarkSize) {
-        pushUndoSnapshot();
-        QList<Annotation> annotations = m_annotations;
-        annotations.append(newAnnotation(*m_activeTool, clamped(first), clamped(last)));
-        setAnnotations(std::move(annotations));
+        Annotation mark = styled(markKind(*m_activeTool).drawn(QUuid::createUuid(), clamped(first), clamped(last)));
+        QList<Annotation> marks = m_document.marks;
+        marks.append(mark);
+        setAnnotations(std::move(marks));
+        pushEdit(std::make_unique<AddMarkCommand>(std::move(mark), m_document.marks.size() - 1));
     }
     setDraft(std::nullopt);
 }
@@ -199,34 +355,157 @@ void EditorModel::commitTextEditing()
     if (!m_editingTextID)
         return;
     const QUuid id = *m_editingTextID;
+    const std::optional<Annotation> before = std::exchange(m_editingBefore, std::nullopt);
     setEditingTextID(std::nullopt);
-    const Annotation *label = findAnnotation(id);
-    if (!label || !label->text.trimmed().isEmpty())
+    const qsizetype index = indexOfMark(m_document.marks, id);
+    if (index < 0)
         return;
-    QList<Annotation> annotations = m_annotations;
-    annotations.removeIf([&id](const Annotation &annotation) { return annotation.id == id; });
-    setAnnotations(std::move(annotations));
+    const Annotation label = m_document.marks.at(index);
+    if (label.text.trimmed().isEmpty()) {
+        QList<Annotation> marks = m_document.marks;
+        marks.removeAt(index);
+        if (m_selectedID == id)
+            selectMark(std::nullopt);
+        setAnnotations(std::move(marks));
+        // A fresh label was never an edit of its own beyond its placing; a
+        // label emptied again is removed as one step.
+        if (before)
+            pushEdit(std::make_unique<RemoveMarkCommand>(*before, index));
+        return;
+    }
+    if (before && before->text != label.text)
+        pushEdit(std::make_unique<ChangeMarkCommand>(*before, label));
+}
+
+void EditorModel::editLabel(const QUuid &id)
+{
+    const Annotation *label = findAnnotation(id);
+    if (!label || label->tool != AnnotationTool::text || m_editingTextID == id)
+        return;
+    commitTextEditing();
+    m_editingBefore = *findAnnotation(id);
+    setEditingTextID(id);
 }
 
 void EditorModel::selectTool(AnnotationTool tool)
 {
     commitTextEditing();
+    // Marks are picked up only while a tool is selected.
+    if (m_activeTool == tool)
+        selectMark(std::nullopt);
     setActiveTool(m_activeTool == tool ? std::nullopt : std::optional<AnnotationTool>(tool));
 }
 
-void EditorModel::pushUndoSnapshot()
+void EditorModel::clearTool()
 {
-    m_undoStack.append(m_annotations);
-    while (m_undoStack.size() > maxUndoSnapshots)
-        m_undoStack.removeFirst();
+    commitTextEditing();
+    selectMark(std::nullopt);
+    if (m_activeTool)
+        setActiveTool(std::nullopt);
+}
+
+void EditorModel::selectMark(const std::optional<QUuid> &id)
+{
+    if (m_selectedID == id)
+        return;
+    m_selectedID = id;
+    Q_EMIT selectionChanged();
+    Q_EMIT changed();
+}
+
+void EditorModel::deleteSelection()
+{
+    if (!m_selectedID)
+        return;
+    const QUuid id = *m_selectedID;
+    if (m_editingTextID == id) {
+        m_editingBefore.reset();
+        setEditingTextID(std::nullopt);
+    }
+    selectMark(std::nullopt);
+    const qsizetype index = indexOfMark(m_document.marks, id);
+    if (index < 0)
+        return;
+    QList<Annotation> marks = m_document.marks;
+    const Annotation removed = marks.takeAt(index);
+    setAnnotations(std::move(marks));
+    pushEdit(std::make_unique<RemoveMarkCommand>(removed, index));
+}
+
+void EditorModel::restyleSelection(const std::function<void(Annotation &)> &change)
+{
+    if (!m_selectedID)
+        return;
+    const qsizetype index = indexOfMark(m_document.marks, *m_selectedID);
+    if (index < 0)
+        return;
+    const Annotation before = m_document.marks.at(index);
+    Annotation after = before;
+    change(after);
+    if (after.colour == before.colour && after.strokeWidth == before.strokeWidth)
+        return;
+    QList<Annotation> marks = m_document.marks;
+    marks[index] = after;
+    setAnnotations(std::move(marks));
+    pushEdit(std::make_unique<ChangeMarkCommand>(before, after));
+}
+
+void EditorModel::setMarkColour(const std::optional<QColor> &colour)
+{
+    m_markColour = colour;
+    Q_EMIT markStyleChanged();
+    restyleSelection([&colour](Annotation &mark) {
+        if (markKind(mark.tool).usesColour())
+            mark.colour = colour;
+    });
+}
+
+void EditorModel::setStrokeWidth(double width)
+{
+    m_strokeWidth = width;
+    Q_EMIT markStyleChanged();
+    restyleSelection([width](Annotation &mark) { mark.strokeWidth = width; });
+}
+
+void EditorModel::pushEdit(std::unique_ptr<EditCommand> done)
+{
+    m_history.push(std::move(done));
+    Q_EMIT historyChanged();
 }
 
 void EditorModel::undo()
 {
     commitTextEditing();
-    if (m_undoStack.isEmpty())
+    // A mark being moved may be the one the step takes back.
+    if (m_gesture && m_gesture->kind != Gesture::Kind::draw) {
+        m_gesture.reset();
+        setDraft(std::nullopt);
+    }
+    EditDocument document = m_document;
+    if (!m_history.undo(document))
         return;
-    setAnnotations(m_undoStack.takeLast());
+    if (m_selectedID && indexOfMark(document.marks, *m_selectedID) < 0)
+        selectMark(std::nullopt);
+    m_document.crop = document.crop;
+    setAnnotations(std::move(document.marks));
+    Q_EMIT historyChanged();
+}
+
+void EditorModel::redo()
+{
+    commitTextEditing();
+    if (m_gesture && m_gesture->kind != Gesture::Kind::draw) {
+        m_gesture.reset();
+        setDraft(std::nullopt);
+    }
+    EditDocument document = m_document;
+    if (!m_history.redo(document))
+        return;
+    if (m_selectedID && indexOfMark(document.marks, *m_selectedID) < 0)
+        selectMark(std::nullopt);
+    m_document.crop = document.crop;
+    setAnnotations(std::move(document.marks));
+    Q_EMIT historyChanged();
 }
 
 std::optional<TextBinding> EditorModel::textBinding(const QUuid &id)

@@ -2,6 +2,7 @@
 
 #include "editor/annotation.h"
 #include "editor/background_preset.h"
+#include "editor/edit_history.h"
 #include "library/snap.h"
 
 #include <QImage>
@@ -33,14 +34,15 @@ private:
 };
 
 // The whole state of one snap's editor: beautification settings, annotations
-// with their undo history, the drag in progress, the selected tool and the
-// label being typed. Geometry is in image points. Main thread only.
+// with their undo and redo history, the drag in progress, the selected tool
+// and mark, the colour and width of new marks and the label being typed.
+// Geometry is in image points. Main thread only.
 class EditorModel : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr int maxUndoSnapshots = 50;
+    static constexpr int maxUndoSteps = 50;
 
     // Produces the redaction image; none when it cannot. Replaceable so the
     // failure path can be exercised.
@@ -65,23 +67,53 @@ public:
     const std::optional<QString> &ocrText() const { return m_ocrText; }
     void setOcrText(const std::optional<QString> &text);
 
-    // In drawing order; the draft is drawn over all of them.
-    const QList<Annotation> &annotations() const { return m_annotations; }
+    // In drawing order; the draft is drawn over all of them. A mark being
+    // moved or resized is the draft, with the mark's id.
+    const QList<Annotation> &annotations() const { return m_document.marks; }
     const std::optional<Annotation> &draft() const { return m_draft; }
     const std::optional<AnnotationTool> &activeTool() const { return m_activeTool; }
     const std::optional<QUuid> &editingTextID() const { return m_editingTextID; }
-    const QList<QList<Annotation>> &undoStack() const { return m_undoStack; }
-    bool canUndo() const { return !m_undoStack.isEmpty(); }
+    const std::optional<QUuid> &selectedID() const { return m_selectedID; }
+    int undoDepth() const { return m_history.undoCount(); }
+    int redoDepth() const { return m_history.redoCount(); }
+    bool canUndo() const { return m_history.undoCount() > 0; }
+    bool canRedo() const { return m_history.redoCount() > 0; }
 
     // Points are unclamped image points; `first` is where the drag began.
+    // With a tool selected, a press on the selected mark's handle resizes it,
+    // a press on a mark selects and moves it, anywhere else starts a new mark.
     void dragChanged(QPointF first, QPointF current);
     void dragEnded(QPointF first, QPointF last);
+    // How far from a thin mark a press still picks it up, in image points.
+    void setHitSlop(double slop) { m_hitSlop = slop; }
+    double hitSlop() const { return m_hitSlop; }
+    // The topmost mark under `point`, and the selected mark's handle there.
+    std::optional<QUuid> markAt(QPointF point) const;
+    std::optional<int> handleAt(QPointF point) const;
     // Ends typing in the current label, dropping it when it is blank.
     void commitTextEditing();
+    // Starts typing in an existing label again.
+    void editLabel(const QUuid &id);
     // Selecting the active tool again deselects it.
     void selectTool(AnnotationTool tool);
+    void clearTool();
     void undo();
+    void redo();
     std::optional<TextBinding> textBinding(const QUuid &id);
+
+    void selectMark(const std::optional<QUuid> &id);
+    // Removes the selected mark as one undo step.
+    void deleteSelection();
+
+    // Applied to the next mark and to the selected one (as an undo step).
+    const std::optional<QColor> &markColour() const { return m_markColour; }
+    void setMarkColour(const std::optional<QColor> &colour);
+    double strokeWidth() const { return m_strokeWidth; }
+    void setStrokeWidth(double width);
+
+    // 1 for the first numbered step in drawing order, 2 for the next …; 0
+    // for anything that is not a step.
+    int stepNumber(const QUuid &id) const;
 
     // The snap in blocks, for redactions: computed on first use, never again
     // (also when it failed, which leaves it none).
@@ -107,13 +139,37 @@ Q_SIGNALS:
     void draftChanged();
     void activeToolChanged();
     void editingTextIDChanged();
+    void selectionChanged();
+    void markStyleChanged();
+    // Something was done, undone or redone.
+    void historyChanged();
     // Any of the above: what a view of the finished image follows.
     void changed();
 
 private:
     friend class TextBinding;
 
-    void pushUndoSnapshot();
+    struct Gesture
+    {
+        enum class Kind
+        {
+            draw,
+            place,
+            move,
+            resize,
+        };
+        Kind kind = Kind::draw;
+        Annotation original;
+        int handle = -1;
+    };
+
+    void pushEdit(std::unique_ptr<EditCommand> done);
+    void beginGesture(QPointF first);
+    void finishReshaping();
+    void placeMark(AnnotationTool tool, QPointF at);
+    Annotation styled(Annotation mark) const;
+    void restyleSelection(const std::function<void(Annotation &)> &change);
+    QPointF clampedMove(const Annotation &mark, QPointF by) const;
     void setAnnotations(QList<Annotation> annotations);
     void setDraft(std::optional<Annotation> draft);
     void setEditingTextID(std::optional<QUuid> id);
@@ -126,12 +182,19 @@ private:
     double m_cornerRadius = 12;
     bool m_shadowEnabled = true;
     BackgroundPreset m_background = BackgroundPreset::velkin;
-    QList<Annotation> m_annotations;
+    EditDocument m_document;
+    EditHistory m_history {maxUndoSteps};
     std::optional<Annotation> m_draft;
+    std::optional<Gesture> m_gesture;
     std::optional<AnnotationTool> m_activeTool;
     std::optional<QUuid> m_editingTextID;
+    // The label as it was when its text was opened again, for one undo step.
+    std::optional<Annotation> m_editingBefore;
+    std::optional<QUuid> m_selectedID;
+    std::optional<QColor> m_markColour;
+    double m_strokeWidth = 3;
+    double m_hitSlop = 4;
     std::optional<QString> m_ocrText;
-    QList<QList<Annotation>> m_undoStack;
 
     Pixellator m_pixellator;
     mutable bool m_pixelatedComputed = false;

@@ -13,9 +13,12 @@ namespace {
 const QStringList &table()
 {
     static const QStringList symbolNames {
+        QStringLiteral("1.circle"),
         QStringLiteral("arrow.up.right"),
         QStringLiteral("arrow.uturn.backward"),
+        QStringLiteral("arrow.uturn.forward"),
         QStringLiteral("camera.viewfinder"),
+        QStringLiteral("crop"),
         QStringLiteral("display"),
         QStringLiteral("exclamationmark.triangle.fill"),
         QStringLiteral("eye.slash"),

@@ -113,7 +113,9 @@ inline QUuid placeLabel(velkin::EditorModel &model, QPointF at, const QString &t
     if (model.activeTool() != velkin::AnnotationTool::text)
         model.selectTool(velkin::AnnotationTool::text);
     model.dragEnded(at, at);
-    const QUuid id = *model.editingTextID();
-    model.textBinding(id)->set(text);
+    // A click on an existing mark selects it instead: no label, a null id.
+    const QUuid id = model.editingTextID().value_or(QUuid());
+    if (const auto binding = model.textBinding(id))
+        binding->set(text);
     return id;
 }

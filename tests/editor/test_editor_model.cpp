@@ -23,6 +23,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("isPreset");
         QTest::newRow("highlight") << "highlight" << true << false;
         QTest::newRow("redact") << "redact" << true << false;
+        QTest::newRow("step") << "step" << true << false;
         QTest::newRow("capitalised tool") << "Arrow" << false << false;
         QTest::newRow("empty") << "" << false << false;
         QTest::newRow("transparent") << "transparent" << false << true;
@@ -53,7 +54,7 @@ private Q_SLOTS:
             QCOMPARE(qHash(tool, 7), qHash(rawValue(tool), 7));
             tools.append(rawValue(tool));
         }
-        QCOMPARE(tools, QStringList({"arrow", "rectangle", "text", "highlight", "redact"}));
+        QCOMPARE(tools, QStringList({"arrow", "rectangle", "text", "highlight", "redact", "step"}));
         QStringList names;
         for (BackgroundPreset preset : allBackgroundPresets()) {
             QCOMPARE(backgroundPresetFromRawValue(rawValue(preset)), preset);
@@ -140,7 +141,7 @@ private Q_SLOTS:
 
         QVERIFY(!model.draft());
         QCOMPARE(model.annotations().size(), kept ? 1 : 0);
-        QCOMPARE(model.undoStack().size(), kept ? 1 : 0);
+        QCOMPARE(model.undoDepth(), kept ? 1 : 0);
         if (kept) {
             const Annotation &mark = model.annotations().first();
             QCOMPARE(mark.tool, tool);
@@ -240,7 +241,7 @@ private Q_SLOTS:
         QCOMPARE(label.start, QPointF(0, 30));
         QCOMPARE(label.end, label.start);
         QCOMPARE(model.editingTextID(), std::optional<QUuid>(label.id));
-        QCOMPARE(model.undoStack().size(), 1);
+        QCOMPARE(model.undoDepth(), 1);
     }
 
     // What happens to a label being edited when editing ends by each route.
@@ -272,7 +273,7 @@ private Q_SLOTS:
         QFETCH(bool, kept);
         EditorModel model(solidSnap(100, 100));
         const QUuid id = placeLabel(model, {10, 10}, text);
-        const qsizetype snapshots = model.undoStack().size();
+        const qsizetype snapshots = model.undoDepth();
         if (route == "commit")
             model.commitTextEditing();
         else if (route == "selectTool")
@@ -288,10 +289,10 @@ private Q_SLOTS:
         if (route == "nextLabel") {
             QVERIFY(model.editingTextID() && *model.editingTextID() != id);
             // Only the new label took a snapshot; dropping the blank one took none.
-            QCOMPARE(model.undoStack().size(), snapshots + 1);
+            QCOMPARE(model.undoDepth(), snapshots + 1);
         } else {
             QVERIFY(!model.editingTextID());
-            QCOMPARE(model.undoStack().size(), snapshots);
+            QCOMPARE(model.undoDepth(), snapshots);
         }
     }
 
@@ -299,7 +300,7 @@ private Q_SLOTS:
     {
         EditorModel model(solidSnap(100, 100));
         drag(model, AnnotationTool::rectangle, {5, 5}, {40, 40});
-        placeLabel(model, {10, 10}, QString());
+        placeLabel(model, {20, 20}, QString());
         placeLabel(model, {50, 50}, QString());
         QCOMPARE(model.annotations().size(), 2); // the rectangle and the second label
         model.undo();
@@ -313,11 +314,11 @@ private Q_SLOTS:
         EditorModel model(solidSnap(100, 100));
         drag(model, AnnotationTool::arrow, {5, 5}, {40, 40});
         const QUuid arrow = model.annotations().first().id;
-        placeLabel(model, {10, 10}, QString());
+        placeLabel(model, {40, 10}, QString());
         model.undo();
         QCOMPARE(model.annotations().size(), 1);
         QCOMPARE(model.annotations().first().id, arrow);
-        QCOMPARE(model.undoStack().size(), 1);
+        QCOMPARE(model.undoDepth(), 1);
         QVERIFY(!model.editingTextID());
     }
 
@@ -326,7 +327,7 @@ private Q_SLOTS:
         EditorModel model(solidSnap(400, 400));
         for (int i = 0; i < 51; ++i)
             drag(model, AnnotationTool::rectangle, {1.0 + i, 1}, {10.0 + i, 10});
-        QCOMPARE(model.undoStack().size(), 50);
+        QCOMPARE(model.undoDepth(), 50);
         QSignalSpy annotationChanges(&model, &EditorModel::annotationsChanged);
         for (int i = 0; i < 50; ++i)
             model.undo();
@@ -346,7 +347,7 @@ private Q_SLOTS:
         drag(model, AnnotationTool::highlight, {5, 5}, {40, 40});
         model.setPadding(10);
         model.setBackground(BackgroundPreset::white);
-        model.dragChanged({1, 1}, {30, 30});
+        model.dragChanged({60, 60}, {90, 90});
         model.undo();
         QVERIFY(model.annotations().isEmpty());
         QCOMPARE(model.activeTool(), std::optional<AnnotationTool>(AnnotationTool::highlight));
@@ -371,14 +372,14 @@ private Q_SLOTS:
         EditorModel model(solidSnap(100, 100));
         QVERIFY(!model.textBinding(QUuid::createUuid()));
         const QUuid first = placeLabel(model, {10, 10}, QStringLiteral("one"));
-        const QUuid second = placeLabel(model, {20, 20}, QString());
+        const QUuid second = placeLabel(model, {20, 60}, QString());
         const TextBinding binding = *model.textBinding(second);
         QSignalSpy annotationChanges(&model, &EditorModel::annotationsChanged);
         binding.set(QStringLiteral("  two  "));
         QCOMPARE(binding.get(), QStringLiteral("  two  "));
         QCOMPARE(model.textBinding(first)->get(), QStringLiteral("one"));
         QCOMPARE(annotationChanges.count(), 1);
-        QCOMPARE(model.undoStack().size(), 2); // typing takes no snapshots
+        QCOMPARE(model.undoDepth(), 2); // typing takes no snapshots
 
         model.undo(); // removes the second label
         QCOMPARE(binding.get(), QString());

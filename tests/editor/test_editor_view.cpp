@@ -1,7 +1,9 @@
+#include "editor/annotation_canvas.h"
 #include "editor/editor_model.h"
 #include "editor/finished_image.h"
 #include "editor/widgets/annotation_gesture_overlay.h"
 #include "editor/widgets/background_swatch.h"
+#include "editor/widgets/choice_button.h"
 #include "editor/widgets/composition_layer.h"
 #include "editor/widgets/editor_controls.h"
 #include "editor/widgets/editor_preview.h"
@@ -20,6 +22,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -34,6 +37,20 @@ using namespace velkin;
 using namespace std::chrono_literals;
 
 namespace {
+
+// Collects the regions a widget is asked to paint.
+class PaintedRegion : public QObject
+{
+public:
+    explicit PaintedRegion(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+    QRegion region;
+};
 
 class CountingActivation : public WindowActivation
 {
@@ -257,8 +274,9 @@ private Q_SLOTS:
         QApplication::setActiveWindow(&view); // window shortcuts need an active window
         EditorToolbar *toolbar = view.toolbar();
 
-        QCOMPARE(toolbar->toolButton(AnnotationTool::redact)->toolTip(), QStringLiteral("Pixelate"));
-        QCOMPARE(toolbar->toolButton(AnnotationTool::text)->toolTip(), QStringLiteral("Text label"));
+        QCOMPARE(toolbar->toolButton(AnnotationTool::redact)->toolTip(), QStringLiteral("Pixelate (P)"));
+        QCOMPARE(toolbar->toolButton(AnnotationTool::text)->toolTip(), QStringLiteral("Text label (T)"));
+        QCOMPARE(toolbar->toolButton(AnnotationTool::text)->accessibleName(), QStringLiteral("Text label"));
         QTest::mouseClick(toolbar->toolButton(AnnotationTool::arrow), Qt::LeftButton);
         QCOMPARE(model.activeTool(), std::optional<AnnotationTool>(AnnotationTool::arrow));
         QVERIFY(toolbar->toolButton(AnnotationTool::arrow)->isActive());
@@ -275,6 +293,24 @@ private Q_SLOTS:
         QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier); // nothing left: nothing happens
         QVERIFY(model.annotations().isEmpty());
 
+        // Redo: its button and both keys; a new edit leaves nothing to redo.
+        QVERIFY(toolbar->redoButton()->isEnabled());
+        QTest::mouseClick(toolbar->redoButton(), Qt::LeftButton);
+        QCOMPARE(model.annotations().size(), 1);
+        QVERIFY(!toolbar->redoButton()->isEnabled());
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(model.annotations().size(), 1);
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(&view, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(model.annotations().size(), 1);
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        drag(model, AnnotationTool::arrow, {10, 10}, {90, 90});
+        QVERIFY(!toolbar->redoButton()->isEnabled());
+        QTest::keyClick(&view, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(model.annotations().size(), 1);
+        QCOMPARE(model.annotations().first().tool, AnnotationTool::arrow);
+
         QVERIFY(!toolbar->copyTextButton()->isEnabled());
         QCOMPARE(toolbar->copyTextButton()->toolTip(), QStringLiteral("No text recognised yet"));
         model.setOcrText(QStringLiteral("found"));
@@ -282,6 +318,189 @@ private Q_SLOTS:
         QCOMPARE(toolbar->copyTextButton()->toolTip(), QStringLiteral("Copy the text recognised in this snap"));
 
         QCOMPARE(toolbar->saveButton()->text(), QStringLiteral("Save\u2026"));
+    }
+
+    // A key with no modifier, pressed in the editor window, and the tool it
+    // leaves selected (none: no tool). Starts with the rectangle selected.
+    void toolKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("A") << int(Qt::Key_A) << "arrow";
+        QTest::newRow("R again keeps it") << int(Qt::Key_R) << "rectangle";
+        QTest::newRow("T") << int(Qt::Key_T) << "text";
+        QTest::newRow("H") << int(Qt::Key_H) << "highlight";
+        QTest::newRow("P") << int(Qt::Key_P) << "redact";
+        QTest::newRow("N") << int(Qt::Key_N) << "step";
+        QTest::newRow("V") << int(Qt::Key_V) << "";
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << "";
+        QTest::newRow("another letter") << int(Qt::Key_B) << "rectangle";
+    }
+
+    void toolKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, tool);
+        EditorModel model(solidSnap(400, 300));
+        ManualScheduler clock;
+        EditorView view(model, clock, *m_settings);
+        view.resize(880, 620);
+        view.show();
+        QApplication::setActiveWindow(&view);
+        model.selectTool(AnnotationTool::rectangle);
+        QTest::keyClick(&view, Qt::Key(key));
+        QCOMPARE(model.activeTool(), annotationToolFromRawValue(tool));
+        for (AnnotationTool each : allAnnotationTools())
+            QCOMPARE(view.toolbar()->toolButton(each)->isActive(), model.activeTool() == each);
+    }
+
+    void keysTypeIntoALabelAndEditTheSelection()
+    {
+        EditorModel model(solidSnap(1600, 1200));
+        model.setPadding(0);
+        ManualScheduler clock;
+        EditorView view(model, clock, *m_settings);
+        view.resize(880, 620);
+        view.show();
+        QApplication::setActiveWindow(&view);
+
+        // Letters go into the label being typed, not to the tools.
+        QTest::keyClick(&view, Qt::Key_T);
+        placeLabel(model, {100, 100}, QString());
+        QLineEdit *field = view.preview()->labelField();
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClicks(field, QStringLiteral("ARV"));
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QCOMPARE(model.annotations().first().text, QStringLiteral("AR"));
+        QCOMPARE(model.activeTool(), std::optional<AnnotationTool>(AnnotationTool::text));
+        QTest::keyClick(field, Qt::Key_Return);
+
+        // Delete and Backspace remove the selected mark; Esc lets go of it first.
+        drag(model, AnnotationTool::rectangle, {300, 300}, {500, 500});
+        drag(model, AnnotationTool::rectangle, {600, 300}, {700, 500});
+        QCOMPARE(model.annotations().size(), 3);
+        model.selectMark(model.annotations().at(1).id);
+        QTest::keyClick(&view, Qt::Key_Escape);
+        QVERIFY(!model.selectedID());
+        QCOMPARE(model.activeTool(), std::optional<AnnotationTool>(AnnotationTool::rectangle));
+        QTest::keyClick(&view, Qt::Key_Delete);
+        QCOMPARE(model.annotations().size(), 3);
+        model.selectMark(model.annotations().at(1).id);
+        QTest::keyClick(&view, Qt::Key_Delete);
+        QCOMPARE(model.annotations().size(), 2);
+        model.selectMark(model.annotations().at(1).id);
+        QTest::keyClick(&view, Qt::Key_Backspace);
+        QCOMPARE(model.annotations().size(), 1);
+        QCOMPARE(model.annotations().first().tool, AnnotationTool::text);
+    }
+
+    // The colour and stroke buttons name their choice and follow the model.
+    void styleButtonsFollowTheModel()
+    {
+        EditorModel model(solidSnap(400, 300));
+        ManualScheduler clock;
+        EditorView view(model, clock, *m_settings);
+        EditorToolbar *toolbar = view.toolbar();
+        QCOMPARE(toolbar->colourButton()->current(), 0);
+        QCOMPARE(toolbar->colourButton()->toolTip(), QStringLiteral("Colour: Accent"));
+        QCOMPARE(toolbar->strokeButton()->current(), 1);
+        QCOMPARE(toolbar->strokeButton()->toolTip(), QStringLiteral("Stroke: Medium"));
+        model.setMarkColour(QColor(245, 124, 0));
+        model.setStrokeWidth(6);
+        QCOMPARE(toolbar->colourButton()->toolTip(), QStringLiteral("Colour: Orange"));
+        QCOMPARE(toolbar->strokeButton()->toolTip(), QStringLiteral("Stroke: Thick"));
+    }
+
+    // With a tool selected, a press on a mark in the preview selects it and
+    // shows its handles; dragging a handle resizes it.
+    void previewSelectsMovesAndResizes()
+    {
+        EditorModel model(solidSnap(1600, 1200));
+        model.setPadding(0);
+        auto preview = previewWithArea(model, QSize(1048, 648)); // fit 0.5
+        AnnotationGestureOverlay *overlay = preview->gestureOverlay();
+        drag(model, AnnotationTool::highlight, {100, 100}, {300, 200});
+        const QUuid id = model.annotations().first().id;
+        QVERIFY(overlay->isVisible());
+
+        QTest::mousePress(overlay, Qt::LeftButton, {}, QPoint(100, 75));
+        QCOMPARE(model.selectedID(), std::optional<QUuid>(id));
+        QTest::mouseMove(overlay, QPoint(120, 95));
+        QTest::mouseRelease(overlay, Qt::LeftButton, {}, QPoint(120, 95));
+        QCOMPARE(model.annotations().size(), 1);
+        QCOMPARE(model.annotations().first().rect(), QRectF(140, 140, 200, 100));
+
+        // A handle is drawn at the bottom-right corner, (340, 240) in image points.
+        const QImage shown = overlay->grab().toImage();
+        const QPoint corner = overlay->toWidget({340, 240}).toPoint();
+        QCOMPARE(shown.pixelColor(corner * shown.devicePixelRatio()), QColor(Qt::white));
+        QTest::mousePress(overlay, Qt::LeftButton, {}, corner);
+        QTest::mouseMove(overlay, corner + QPoint(30, 10));
+        QTest::mouseRelease(overlay, Qt::LeftButton, {}, corner + QPoint(30, 10));
+        QCOMPARE(model.annotations().first().rect(), QRectF(140, 140, 260, 120));
+        QCOMPARE(model.undoDepth(), 3);
+
+        // A press beside it lets go of it and draws a new mark.
+        QTest::mousePress(overlay, Qt::LeftButton, {}, QPoint(300, 250));
+        QVERIFY(!model.selectedID());
+        QTest::mouseMove(overlay, QPoint(350, 300));
+        QTest::mouseRelease(overlay, Qt::LeftButton, {}, QPoint(350, 300));
+        QCOMPARE(model.annotations().size(), 2);
+    }
+
+    // A moved mark is the draft: the rest is painted once when it is picked
+    // up, then only the draft's old and new places; nothing of it is left
+    // behind, however far it reaches (a long label).
+    void movingAMarkLeavesNoTrace()
+    {
+        EditorModel model(solidSnap(1600, 1200));
+        model.setPadding(0);
+        placeLabel(model, {100, 100}, QStringLiteral("A long label that reaches far to the right"));
+        model.commitTextEditing();
+        drag(model, AnnotationTool::highlight, {600, 600}, {900, 800});
+        auto preview = previewWithArea(model, QSize(1048, 648)); // fit 0.5
+        auto fresh = previewWithArea(model, QSize(1048, 648));
+        CompositionLayer *layer = preview->compositionLayer();
+        PaintedRegion painted(layer);
+        QTRY_VERIFY(!painted.region.isEmpty());
+        const int basePaints = layer->basePaintCount();
+        const auto shownBox = [&model] {
+            const QRectF box = AnnotationCanvas::labelBox(*model.draft());
+            // Within a pixel of the canvas's sub-pixel origin.
+            return QRectF(box.topLeft() * 0.5, box.size() * 0.5).toAlignedRect().adjusted(1, 1, -1, -1);
+        };
+
+        model.dragChanged({110, 110}, {110, 110});
+        QCOMPARE(model.selectedID(), std::optional<QUuid>(model.annotations().first().id));
+        for (const QPointF to : {QPointF(400, 300), QPointF(700, 900), QPointF(300, 200)}) {
+            const QRect before = shownBox();
+            painted.region = QRegion();
+            model.dragChanged({110, 110}, to);
+            QTRY_VERIFY(!painted.region.isEmpty());
+            QVERIFY(painted.region.contains(before));
+            QVERIFY(painted.region.contains(shownBox()));
+            QCOMPARE(layer->grab().toImage(), fresh->compositionLayer()->grab().toImage());
+        }
+        QCOMPARE(layer->basePaintCount(), basePaints + 1);
+        model.dragEnded({110, 110}, {300, 200});
+        QCOMPARE(layer->grab().toImage(), fresh->compositionLayer()->grab().toImage());
+        QCOMPARE(model.annotations().first().start, QPointF(290, 190));
+    }
+
+    void doubleClickOnALabelTypesInItAgain()
+    {
+        EditorModel model(solidSnap(1600, 1200));
+        model.setPadding(0);
+        auto preview = previewWithArea(model, QSize(1048, 648));
+        const QUuid id = placeLabel(model, {100, 100}, QStringLiteral("first"));
+        model.commitTextEditing();
+        model.selectTool(AnnotationTool::arrow);
+        QTest::mouseDClick(preview->gestureOverlay(), Qt::LeftButton, {}, QPoint(55, 55));
+        QCOMPARE(model.editingTextID(), std::optional<QUuid>(id));
+        QLineEdit *field = preview->labelField();
+        QVERIFY(field->isVisible());
+        QCOMPARE(field->text(), QStringLiteral("first"));
+        QCOMPARE(model.annotations().size(), 1);
     }
 
     void copyButtonReadsCopiedAfterSuccessOnly_data()

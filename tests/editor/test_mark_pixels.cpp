@@ -231,7 +231,7 @@ private Q_SLOTS:
         drag(model, AnnotationTool::rectangle, {350, 230}, {250, 180});
         drag(model, AnnotationTool::rectangle, {200, 100}, {240, 100});
         drag(model, AnnotationTool::highlight, {150, 40}, {260, 70.5});
-        drag(model, AnnotationTool::redact, {40.5, 40}, {110, 75});
+        drag(model, AnnotationTool::redact, {45.5, 55}, {110, 80});
         drag(model, AnnotationTool::redact, {330, 20}, {270, 90});
         placeLabel(model, {160, 120}, QStringLiteral("Label with gy and W"));
         placeLabel(model, {20, 180}, QStringLiteral("two\nlines"));

@@ -1,22 +1,112 @@
 #include "editor/widgets/annotation_gesture_overlay.h"
 
 #include "editor/editor_model.h"
+#include "editor/mark_kinds.h"
 #include "editor/preview_geometry.h"
+#include "support/palette.h"
 
 #include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
 
 namespace velkin {
+
+namespace {
+
+// A press this far from a thin mark, on screen, still picks it up.
+constexpr double screenHitSlop = 4;
+
+std::optional<Annotation> selectedMark(const EditorModel &model)
+{
+    const auto &id = model.selectedID();
+    if (!id)
+        return std::nullopt;
+    if (model.draft() && model.draft()->id == *id)
+        return model.draft();
+    const auto &marks = model.annotations();
+    const auto found = std::find_if(marks.cbegin(), marks.cend(), [&id](const Annotation &a) { return a.id == *id; });
+    return found == marks.cend() ? std::nullopt : std::optional<Annotation>(*found);
+}
+
+} // namespace
 
 AnnotationGestureOverlay::AnnotationGestureOverlay(EditorModel &model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
 {
     setCursor(Qt::CrossCursor);
+    connect(&m_model, &EditorModel::changed, this, &AnnotationGestureOverlay::followModel);
+}
+
+void AnnotationGestureOverlay::setPlacement(double fit, QPointF origin)
+{
+    m_fit = fit;
+    m_origin = origin;
+    if (fit > 0)
+        m_model.setHitSlop(screenHitSlop / fit);
+    followModel();
 }
 
 QPointF AnnotationGestureOverlay::imagePoint(QPointF position) const
 {
     return imagePointFromOverlay(position - m_origin, m_fit);
+}
+
+QRect AnnotationGestureOverlay::selectionArea() const
+{
+    const auto mark = selectedMark(m_model);
+    if (!mark)
+        return {};
+    const MarkKind &kind = markKind(mark->tool);
+    const QRectF bounds = kind.bounds(*mark);
+    QRectF area(toWidget(bounds.topLeft()), toWidget(bounds.bottomRight()));
+    for (const QPointF &handle : kind.handles(*mark)) {
+        const QPointF centre = toWidget(handle);
+        area |= QRectF(centre - QPointF(handleSide, handleSide) / 2, QSizeF(handleSide, handleSide));
+    }
+    return area.toAlignedRect().adjusted(-3, -3, 3, 3);
+}
+
+void AnnotationGestureOverlay::followModel()
+{
+    // Only where the selection was and is now: the image under it is not
+    // painted again.
+    const QRect area = selectionArea();
+    if (area != m_shownSelection) {
+        update(m_shownSelection);
+        update(area);
+    } else if (!area.isEmpty()) {
+        update(area);
+    }
+    m_shownSelection = area;
+}
+
+void AnnotationGestureOverlay::paintEvent(QPaintEvent *)
+{
+    const auto mark = selectedMark(m_model);
+    if (!mark)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const MarkKind &kind = markKind(mark->tool);
+    const QList<QPointF> handles = kind.handles(*mark);
+    if (handles.isEmpty()) {
+        // Marks that only move show a dashed frame instead.
+        const QRectF bounds = kind.bounds(*mark);
+        QPen frame(palette::tealAccent(), 1, Qt::DashLine);
+        painter.setPen(frame);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(toWidget(bounds.topLeft()), toWidget(bounds.bottomRight())).adjusted(-2, -2, 2, 2));
+        return;
+    }
+    painter.setPen(QPen(palette::tealAccent(), 1.5));
+    painter.setBrush(Qt::white);
+    for (const QPointF &handle : handles) {
+        const QPointF centre = toWidget(handle);
+        painter.drawRect(QRectF(centre - QPointF(handleSide, handleSide) / 2 + QPointF(0.75, 0.75),
+            QSizeF(handleSide - 1.5, handleSide - 1.5)));
+    }
 }
 
 void AnnotationGestureOverlay::mousePressEvent(QMouseEvent *event)
@@ -41,6 +131,22 @@ void AnnotationGestureOverlay::mouseReleaseEvent(QMouseEvent *event)
     const QPointF first = *m_first;
     m_first.reset();
     m_model.dragEnded(imagePoint(first), imagePoint(event->position()));
+}
+
+void AnnotationGestureOverlay::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mouseDoubleClickEvent(event);
+    const auto id = m_model.markAt(imagePoint(event->position()));
+    const bool onLabel = id
+        && std::any_of(m_model.annotations().cbegin(), m_model.annotations().cend(),
+            [&id](const Annotation &a) { return a.id == *id && a.tool == AnnotationTool::text; });
+    if (onLabel) {
+        m_model.editLabel(*id);
+        return;
+    }
+    // Otherwise the second click of a double click is a click of its own.
+    mousePressEvent(event);
 }
 
 } // namespace velkin

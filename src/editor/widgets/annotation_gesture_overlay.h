@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QRect>
 #include <QWidget>
 
 #include <optional>
@@ -12,35 +13,44 @@ class EditorModel;
 // Lies exactly over the displayed image while a tool is selected and turns
 // each mouse drag into the model's drag calls, in image points (its own
 // positions divided by the fit, unclamped). A click is a drag whose first
-// and last points are equal.
+// and last points are equal; a double click on a label types in it again.
+// Draws the selected mark's handles.
 class AnnotationGestureOverlay : public QWidget
 {
     Q_OBJECT
 
 public:
+    // The side of a handle's square on screen.
+    static constexpr int handleSide = 9;
+
     AnnotationGestureOverlay(EditorModel &model, QWidget *parent = nullptr);
 
     // `origin`: where the image's top-left lies in this widget, which sits
     // on whole pixels while the image may not.
-    void setPlacement(double fit, QPointF origin)
-    {
-        m_fit = fit;
-        m_origin = origin;
-    }
+    void setPlacement(double fit, QPointF origin);
     double fit() const { return m_fit; }
+    // Where an image point is shown in this widget.
+    QPointF toWidget(QPointF imagePoint) const { return m_origin + imagePoint * m_fit; }
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    EditorModel &m_model;
     QPointF imagePoint(QPointF position) const;
+    // The handles of the selected mark (as it is being reshaped, if so) and
+    // its outline, in this widget's pixels.
+    QRect selectionArea() const;
+    void followModel();
 
+    EditorModel &m_model;
     double m_fit = 1;
     QPointF m_origin;
     std::optional<QPointF> m_first;
+    QRect m_shownSelection;
 };
 
 } // namespace velkin

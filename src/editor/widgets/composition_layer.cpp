@@ -2,6 +2,7 @@
 
 #include "editor/drag_export.h"
 #include "editor/editor_model.h"
+#include "editor/mark_kinds.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -48,9 +49,9 @@ QRect CompositionLayer::draftArea() const
     const auto &draft = m_model.draft();
     if (!draft)
         return {};
-    // Generous: the widest stroke and an arrow's head reach less than this.
-    constexpr double reach = 24;
-    const QRectF inImage = draft->rect().adjusted(-reach, -reach, reach, reach);
+    // The mark's own extent, and a margin for antialiasing.
+    constexpr double reach = 4;
+    const QRectF inImage = markKind(draft->tool).bounds(*draft).adjusted(-reach, -reach, reach, reach);
     const QPointF origin = canvasOrigin() + QPointF(m_model.padding(), m_model.padding()) * m_fit;
     const QRectF shown(origin + inImage.topLeft() * m_fit, inImage.size() * m_fit);
     return shown.toAlignedRect().adjusted(-2, -2, 2, 2) & rect();

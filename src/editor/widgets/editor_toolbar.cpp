@@ -2,41 +2,23 @@
 
 #include "editor/copied_feedback.h"
 #include "editor/editor_model.h"
+#include "editor/mark_kinds.h"
+#include "editor/mark_style.h"
+#include "editor/widgets/choice_button.h"
 #include "editor/widgets/symbol_icon.h"
 #include "editor/widgets/tool_button.h"
+#include "support/palette.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeySequence>
+#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
 
 namespace velkin {
 
 namespace {
-
-struct ToolFace
-{
-    QString symbol;
-    QString label;
-};
-
-ToolFace toolFace(AnnotationTool tool)
-{
-    switch (tool) {
-    case AnnotationTool::arrow:
-        return {symbols::arrow, QStringLiteral("Arrow")};
-    case AnnotationTool::rectangle:
-        return {symbols::rectangle, QStringLiteral("Rectangle")};
-    case AnnotationTool::text:
-        return {symbols::textLabel, QStringLiteral("Text label")};
-    case AnnotationTool::highlight:
-        return {symbols::highlighter, QStringLiteral("Highlight")};
-    case AnnotationTool::redact:
-        return {symbols::pixelate, QStringLiteral("Pixelate")};
-    }
-    return {};
-}
 
 QFrame *verticalDivider(int height, QWidget *parent)
 {
@@ -45,6 +27,35 @@ QFrame *verticalDivider(int height, QWidget *parent)
     divider->setFrameShadow(QFrame::Sunken);
     divider->setFixedHeight(height);
     return divider;
+}
+
+// "Arrow (A)": a tool's name with the key that picks it.
+QString withKey(const QString &label, QChar key)
+{
+    return label + QStringLiteral(" (") + key + QLatin1Char(')');
+}
+
+QIcon colourIcon(const QColor &colour)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0, 0, 0, 70), 2));
+    painter.setBrush(colour);
+    painter.drawEllipse(QRectF(3, 3, 26, 26));
+    return QIcon(pixmap);
+}
+
+QIcon strokeIcon(double width)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette::adaptiveInk(), width * 2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(5, 16), QPointF(27, 16));
+    return QIcon(pixmap);
 }
 
 QPushButton *textButton(const QString &text, QWidget *parent)
@@ -66,10 +77,11 @@ EditorToolbar::EditorToolbar(EditorModel &model, MainThreadScheduler &scheduler,
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(10);
 
-    for (AnnotationTool tool : allAnnotationTools()) {
-        const ToolFace face = toolFace(tool);
-        auto *button = new ToolButton(face.symbol, face.label, this);
-        button->setObjectName(rawValue(tool));
+    for (const MarkKind *kind : allMarkKinds()) {
+        const AnnotationTool tool = kind->tool();
+        auto *button = new ToolButton(kind->symbol(), kind->label(), this);
+        button->setObjectName(kind->rawValue());
+        button->setToolTip(withKey(kind->label(), kind->key()));
         connect(button, &QAbstractButton::clicked, this, [this, tool] { m_model.selectTool(tool); });
         row->addWidget(button, 0, Qt::AlignVCenter);
         m_tools.insert(tool, button);
@@ -87,6 +99,10 @@ EditorToolbar::EditorToolbar(EditorModel &model, MainThreadScheduler &scheduler,
             m_model.undo();
     });
     row->addWidget(m_undo, 0, Qt::AlignVCenter);
+    addRedo(row);
+    row->addWidget(verticalDivider(20, this), 0, Qt::AlignVCenter);
+    addStyleChoices(row);
+    addToolKeys();
     row->addStretch(1);
 
     m_copyText = textButton(QStringLiteral("Copy text"), this);
@@ -127,6 +143,8 @@ EditorToolbar::EditorToolbar(EditorModel &model, MainThreadScheduler &scheduler,
         [this](bool copied) { m_copy->setText(copied ? QStringLiteral("Copied") : QStringLiteral("Copy")); });
     connect(&m_model, &EditorModel::activeToolChanged, this, &EditorToolbar::refresh);
     connect(&m_model, &EditorModel::annotationsChanged, this, &EditorToolbar::refresh);
+    connect(&m_model, &EditorModel::historyChanged, this, &EditorToolbar::refresh);
+    connect(&m_model, &EditorModel::markStyleChanged, this, &EditorToolbar::refresh);
     connect(&m_model, &EditorModel::ocrTextChanged, this, &EditorToolbar::refresh);
     refresh();
 }
@@ -136,10 +154,80 @@ void EditorToolbar::refresh()
     for (auto it = m_tools.cbegin(); it != m_tools.cend(); ++it)
         it.value()->setActive(m_model.activeTool() == it.key());
     m_undo->setEnabled(m_model.canUndo());
+    m_redo->setEnabled(m_model.canRedo());
+    const auto &colours = markColourChoices();
+    for (int i = 0; i < colours.size(); ++i) {
+        if (colours.at(i).colour == m_model.markColour())
+            m_colour->setCurrent(i);
+    }
+    const int width = int(strokeWidthChoices().indexOf(m_model.strokeWidth()));
+    if (width >= 0)
+        m_width->setCurrent(width);
     const bool hasText = m_model.ocrText().has_value();
     m_copyText->setEnabled(hasText);
     m_copyText->setToolTip(
         hasText ? QStringLiteral("Copy the text recognised in this snap") : QStringLiteral("No text recognised yet"));
+}
+
+void EditorToolbar::addRedo(QHBoxLayout *row)
+{
+    m_redo = new ToolButton(symbols::redo, QStringLiteral("Redo"), this);
+    m_redo->setObjectName(QStringLiteral("redo"));
+    connect(m_redo, &QAbstractButton::clicked, this, [this] { m_model.redo(); });
+    for (const QKeySequence &keys :
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this] { m_model.redo(); });
+    row->addWidget(m_redo, 0, Qt::AlignVCenter);
+}
+
+void EditorToolbar::addStyleChoices(QHBoxLayout *row)
+{
+    QList<ChoiceButton::Choice> colours;
+    for (const MarkColourChoice &choice : markColourChoices())
+        colours.append({choice.name, colourIcon(choice.swatch)});
+    m_colour = new ChoiceButton(QStringLiteral("Colour"), std::move(colours), this);
+    m_colour->setObjectName(QStringLiteral("markColour"));
+    connect(m_colour, &ChoiceButton::chosen, this,
+        [this](int index) { m_model.setMarkColour(markColourChoices().value(index).colour); });
+    row->addWidget(m_colour, 0, Qt::AlignVCenter);
+
+    const QStringList widthNames {QStringLiteral("Thin"), QStringLiteral("Medium"), QStringLiteral("Thick")};
+    QList<ChoiceButton::Choice> widths;
+    for (int i = 0; i < strokeWidthChoices().size(); ++i)
+        widths.append({widthNames.value(i), strokeIcon(strokeWidthChoices().at(i))});
+    m_width = new ChoiceButton(QStringLiteral("Stroke"), std::move(widths), this);
+    m_width->setObjectName(QStringLiteral("strokeWidth"));
+    connect(m_width, &ChoiceButton::chosen, this,
+        [this](int index) { m_model.setStrokeWidth(strokeWidthChoices().value(index, defaultStrokeWidth)); });
+    row->addWidget(m_width, 0, Qt::AlignVCenter);
+}
+
+void EditorToolbar::addToolKeys()
+{
+    // Window shortcuts: a focused text field takes its letters first, so
+    // typing a label never switches tools.
+    const auto key = [this](const QKeySequence &keys, auto action) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this, action] {
+            if (!m_model.editingTextID())
+                action();
+        });
+    };
+    for (const MarkKind *kind : allMarkKinds()) {
+        const AnnotationTool tool = kind->tool();
+        key(QKeySequence(kind->key().unicode()), [this, tool] {
+            if (m_model.activeTool() != tool)
+                m_model.selectTool(tool);
+        });
+    }
+    key(QKeySequence(Qt::Key_V), [this] { m_model.clearTool(); });
+    key(QKeySequence(Qt::Key_Escape), [this] {
+        if (m_model.selectedID())
+            m_model.selectMark(std::nullopt);
+        else
+            m_model.clearTool();
+    });
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)})
+        key(keys, [this] { m_model.deleteSelection(); });
 }
 
 void EditorToolbar::copyImage()

@@ -7,17 +7,22 @@
 
 #include <functional>
 
+class QHBoxLayout;
 class QPushButton;
 
 namespace velkin {
 
+class ChoiceButton;
 class CopiedFeedback;
 class EditorModel;
 class MainThreadScheduler;
 class ToolButton;
 
-// The row along the top: the five tools, undo, then "Copy text", "Copy" and
-// "Save…" at the right edge, with Ctrl+Z, Ctrl+Shift+C and Ctrl+S.
+// The row along the top: the tools (each with its key), undo and redo, the
+// colour and stroke of marks, then "Copy text", "Copy" and "Save…" at the
+// right edge, with Ctrl+Z, Ctrl+Shift+Z or Ctrl+Y, Ctrl+Shift+C and Ctrl+S.
+// Delete or Backspace removes the selected mark; Esc lets go of it, or of
+// the tool.
 class EditorToolbar : public QWidget
 {
     Q_OBJECT
@@ -34,6 +39,9 @@ public:
 
     ToolButton *toolButton(AnnotationTool tool) const { return m_tools.value(tool); }
     ToolButton *undoButton() const { return m_undo; }
+    ToolButton *redoButton() const { return m_redo; }
+    ChoiceButton *colourButton() const { return m_colour; }
+    ChoiceButton *strokeButton() const { return m_width; }
     QPushButton *copyTextButton() const { return m_copyText; }
     QPushButton *copyButton() const { return m_copy; }
     QPushButton *saveButton() const { return m_save; }
@@ -41,12 +49,18 @@ public:
 private:
     void refresh();
     void copyImage();
+    void addRedo(QHBoxLayout *row);
+    void addStyleChoices(QHBoxLayout *row);
+    void addToolKeys();
 
     EditorModel &m_model;
     Actions m_actions;
     CopiedFeedback *m_copied = nullptr;
     QHash<AnnotationTool, ToolButton *> m_tools;
     ToolButton *m_undo = nullptr;
+    ToolButton *m_redo = nullptr;
+    ChoiceButton *m_colour = nullptr;
+    ChoiceButton *m_width = nullptr;
     QPushButton *m_copyText = nullptr;
     QPushButton *m_copy = nullptr;
     QPushButton *m_save = nullptr;

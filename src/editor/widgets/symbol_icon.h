@@ -16,6 +16,8 @@ inline const QString textLabel = QStringLiteral("textformat");
 inline const QString highlighter = QStringLiteral("highlighter");
 inline const QString pixelate = QStringLiteral("eye.slash");
 inline const QString undo = QStringLiteral("arrow.uturn.backward");
+inline const QString redo = QStringLiteral("arrow.uturn.forward");
+inline const QString crop = QStringLiteral("crop");
 
 } // namespace symbols
 
