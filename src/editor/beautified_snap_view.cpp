@@ -38,7 +38,10 @@ void BeautifiedSnapView::paint(QPainter &painter, Part part)
     const QSizeF canvas = m_model.canvasSize();
     const double padding = m_model.padding();
     const double radius = m_model.cornerRadius();
-    const QRectF card(QPointF(padding, padding), m_model.imageSize());
+    // A crop shows part of the image: the card is that part, and the marks
+    // are drawn where they lie over it and clipped at its edges.
+    const QRectF visible = m_model.visibleRect();
+    const QRectF card(QPointF(padding, padding), visible.size());
     if (part == Part::draftOnly && !m_model.draft())
         return;
 
@@ -58,9 +61,16 @@ void BeautifiedSnapView::paint(QPainter &painter, Part part)
     } else {
         painter.setClipRect(card, Qt::IntersectClip);
     }
-    if (part != Part::draftOnly)
-        painter.drawImage(card, m_model.snap().image);
-    painter.translate(card.topLeft());
+    if (part != Part::draftOnly) {
+        const QImage &image = m_model.snap().image;
+        if (visible.size() == m_model.imageSize()) {
+            painter.drawImage(card, image);
+        } else {
+            const double scale = m_model.imageSize().width() > 0 ? image.width() / m_model.imageSize().width() : 1;
+            painter.drawImage(card, image, QRectF(visible.topLeft() * scale, visible.size() * scale));
+        }
+    }
+    painter.translate(card.topLeft() - visible.topLeft());
     if (part == Part::draftOnly)
         AnnotationCanvas::paintAnnotation(painter, *m_model.draft(), m_model);
     else

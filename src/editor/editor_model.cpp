@@ -73,9 +73,84 @@ QSizeF EditorModel::imageSize() const
     return QSizeF(m_imagePixelSize.width() / scale, m_imagePixelSize.height() / scale);
 }
 
+QRectF EditorModel::visibleRect() const
+{
+    const QRectF whole(QPointF(0, 0), imageSize());
+    if (m_pendingCrop || !m_document.crop)
+        return whole;
+    return *m_document.crop;
+}
+
+void EditorModel::beginCrop()
+{
+    if (m_pendingCrop)
+        return;
+    commitTextEditing();
+    selectMark(std::nullopt);
+    if (m_activeTool)
+        setActiveTool(std::nullopt);
+    m_pendingCrop = m_document.crop.value_or(QRectF(QPointF(0, 0), imageSize()));
+    Q_EMIT cropChanged();
+    Q_EMIT changed();
+}
+
+void EditorModel::setPendingCrop(const QRectF &rect)
+{
+    if (!m_pendingCrop)
+        return;
+    const QRectF whole(QPointF(0, 0), imageSize());
+    // On whole pixels of the snap, so that the cropped image stays sharp.
+    const double scale = m_snap.scale > 0 ? m_snap.scale : 1;
+    const QRectF pixels = QRectF(rect.normalized().topLeft() * scale, rect.normalized().size() * scale);
+    const QRectF snapped(QPointF(std::round(pixels.left()), std::round(pixels.top())) / scale,
+        QPointF(std::round(pixels.right()), std::round(pixels.bottom())) / scale);
+    const QRectF kept = snapped & whole;
+    if (kept.width() * scale < 1 || kept.height() * scale < 1)
+        return;
+    m_pendingCrop = kept;
+    Q_EMIT cropChanged();
+    Q_EMIT changed();
+}
+
+void EditorModel::applyCrop()
+{
+    if (!m_pendingCrop)
+        return;
+    const QRectF whole(QPointF(0, 0), imageSize());
+    const std::optional<QRectF> chosen = *m_pendingCrop == whole ? std::nullopt : std::optional<QRectF>(*m_pendingCrop);
+    const std::optional<QRectF> before = m_document.crop;
+    m_pendingCrop.reset();
+    m_document.crop = chosen;
+    if (chosen != before)
+        pushEdit(std::make_unique<CropCommand>(before, chosen));
+    Q_EMIT cropChanged();
+    Q_EMIT changed();
+}
+
+void EditorModel::cancelCrop()
+{
+    if (!m_pendingCrop)
+        return;
+    m_pendingCrop.reset();
+    Q_EMIT cropChanged();
+    Q_EMIT changed();
+}
+
+void EditorModel::resetCrop()
+{
+    m_pendingCrop.reset();
+    if (m_document.crop) {
+        const std::optional<QRectF> before = m_document.crop;
+        m_document.crop.reset();
+        pushEdit(std::make_unique<CropCommand>(before, std::nullopt));
+    }
+    Q_EMIT cropChanged();
+    Q_EMIT changed();
+}
+
 QSizeF EditorModel::canvasSize() const
 {
-    const QSizeF image = imageSize();
+    const QSizeF image = visibleRect().size();
     return QSizeF(image.width() + 2 * m_padding, image.height() + 2 * m_padding);
 }
 
@@ -144,8 +219,9 @@ void EditorModel::setActiveTool(std::optional<AnnotationTool> tool)
 
 QPointF EditorModel::clamped(QPointF point) const
 {
-    const QSizeF size = imageSize();
-    return QPointF(std::min(std::max(point.x(), 0.0), size.width()), std::min(std::max(point.y(), 0.0), size.height()));
+    const QRectF area = visibleRect();
+    return QPointF(std::min(std::max(point.x(), area.left()), area.right()),
+        std::min(std::max(point.y(), area.top()), area.bottom()));
 }
 
 Annotation *EditorModel::findAnnotation(const QUuid &id)
@@ -205,13 +281,13 @@ Annotation EditorModel::styled(Annotation mark) const
 QPointF EditorModel::clampedMove(const Annotation &mark, QPointF by) const
 {
     // The move stops where the first of the mark's anchor points meets an
-    // edge of the image.
-    const QSizeF size = imageSize();
+    // edge of the visible image.
+    const QRectF area = visibleRect();
     double dx = by.x();
     double dy = by.y();
     for (const QPointF &point : markKind(mark.tool).anchorPoints(mark)) {
-        dx = std::clamp(dx, std::min(0.0, -point.x()), std::max(0.0, size.width() - point.x()));
-        dy = std::clamp(dy, std::min(0.0, -point.y()), std::max(0.0, size.height() - point.y()));
+        dx = std::clamp(dx, std::min(0.0, area.left() - point.x()), std::max(0.0, area.right() - point.x()));
+        dy = std::clamp(dy, std::min(0.0, area.top() - point.y()), std::max(0.0, area.bottom() - point.y()));
     }
     return QPointF(dx, dy);
 }
@@ -390,6 +466,8 @@ void EditorModel::editLabel(const QUuid &id)
 void EditorModel::selectTool(AnnotationTool tool)
 {
     commitTextEditing();
+    // Picking a tool keeps the crop chosen so far.
+    applyCrop();
     // Marks are picked up only while a tool is selected.
     if (m_activeTool == tool)
         selectMark(std::nullopt);
@@ -399,6 +477,7 @@ void EditorModel::selectTool(AnnotationTool tool)
 void EditorModel::clearTool()
 {
     commitTextEditing();
+    cancelCrop();
     selectMark(std::nullopt);
     if (m_activeTool)
         setActiveTool(std::nullopt);
@@ -476,34 +555,34 @@ void EditorModel::pushEdit(std::unique_ptr<EditCommand> done)
 void EditorModel::undo()
 {
     commitTextEditing();
-    // A mark being moved may be the one the step takes back.
-    if (m_gesture && m_gesture->kind != Gesture::Kind::draw) {
-        m_gesture.reset();
-        setDraft(std::nullopt);
-    }
     EditDocument document = m_document;
-    if (!m_history.undo(document))
-        return;
-    if (m_selectedID && indexOfMark(document.marks, *m_selectedID) < 0)
-        selectMark(std::nullopt);
-    m_document.crop = document.crop;
-    setAnnotations(std::move(document.marks));
-    Q_EMIT historyChanged();
+    if (m_history.undo(document))
+        applyDocument(std::move(document));
 }
 
 void EditorModel::redo()
 {
     commitTextEditing();
+    EditDocument document = m_document;
+    if (m_history.redo(document))
+        applyDocument(std::move(document));
+}
+
+void EditorModel::applyDocument(EditDocument document)
+{
+    // A mark being moved may be the one the step takes back; a crop being
+    // chosen starts from the crop that was.
     if (m_gesture && m_gesture->kind != Gesture::Kind::draw) {
         m_gesture.reset();
         setDraft(std::nullopt);
     }
-    EditDocument document = m_document;
-    if (!m_history.redo(document))
-        return;
+    m_pendingCrop.reset();
     if (m_selectedID && indexOfMark(document.marks, *m_selectedID) < 0)
         selectMark(std::nullopt);
+    const bool cropChanges = document.crop != m_document.crop;
     m_document.crop = document.crop;
+    if (cropChanges)
+        Q_EMIT cropChanged();
     setAnnotations(std::move(document.marks));
     Q_EMIT historyChanged();
 }

@@ -52,9 +52,26 @@ public:
         QObject *parent = nullptr);
 
     const Snap &snap() const { return m_snap; }
-    // Image size in points, and the finished image's size: image + 2 x padding.
+    // Image size in points, and the finished image's size: the shown part of
+    // the image + 2 x padding.
     QSizeF imageSize() const;
     QSizeF canvasSize() const;
+
+    // The crop applied, in image points; none shows the whole image.
+    const std::optional<QRectF> &crop() const { return m_document.crop; }
+    // The part of the image the finished image shows: the crop, or all of it
+    // (also while a crop is being chosen, so that it can grow again).
+    QRectF visibleRect() const;
+    // The crop being chosen; none when not cropping.
+    const std::optional<QRectF> &pendingCrop() const { return m_pendingCrop; }
+    void beginCrop();
+    // Kept inside the image, at least one point wide and high.
+    void setPendingCrop(const QRectF &rect);
+    // One undo step when it differs from the crop before.
+    void applyCrop();
+    void cancelCrop();
+    // Shows the whole image again, as one undo step.
+    void resetCrop();
 
     double padding() const { return m_padding; }
     void setPadding(double padding);
@@ -119,6 +136,7 @@ public:
     // (also when it failed, which leaves it none).
     const std::optional<QImage> &pixelatedImage() const;
 
+    // Inside the visible part of the image.
     QPointF clamped(QPointF point) const;
 
     // A closed editor's model keeps its edits but not its pixels: the snap's
@@ -139,6 +157,7 @@ Q_SIGNALS:
     void draftChanged();
     void activeToolChanged();
     void editingTextIDChanged();
+    void cropChanged();
     void selectionChanged();
     void markStyleChanged();
     // Something was done, undone or redone.
@@ -171,6 +190,7 @@ private:
     void restyleSelection(const std::function<void(Annotation &)> &change);
     QPointF clampedMove(const Annotation &mark, QPointF by) const;
     void setAnnotations(QList<Annotation> annotations);
+    void applyDocument(EditDocument document);
     void setDraft(std::optional<Annotation> draft);
     void setEditingTextID(std::optional<QUuid> id);
     void setActiveTool(std::optional<AnnotationTool> tool);
@@ -191,6 +211,7 @@ private:
     // The label as it was when its text was opened again, for one undo step.
     std::optional<Annotation> m_editingBefore;
     std::optional<QUuid> m_selectedID;
+    std::optional<QRectF> m_pendingCrop;
     std::optional<QColor> m_markColour;
     double m_strokeWidth = 3;
     double m_hitSlop = 4;

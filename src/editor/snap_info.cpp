@@ -12,4 +12,11 @@ QString snapInfoText(const Snap &snap)
         + QStringLiteral(" \u00D7 ") + QString::number(points(snap.image.height()));
 }
 
+QString snapInfoText(const Snap &snap, QSizeF croppedSize)
+{
+    const auto points = [](double size) { return static_cast<qint64>(std::trunc(size + 1e-9)); };
+    return kindTitle(snap.kind) + QStringLiteral(" \u00B7 ") + QString::number(points(croppedSize.width()))
+        + QStringLiteral(" \u00D7 ") + QString::number(points(croppedSize.height()));
+}
+
 } // namespace velkin

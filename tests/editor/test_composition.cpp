@@ -536,6 +536,56 @@ private Q_SLOTS:
         COMPARE_COLOUR(at(image, 50, 20), palette::tealAccent());
     }
 
+    // A crop is the card: padding, corners and shadow lie around the part it
+    // keeps, and marks are clipped at its edges.
+    void cropIsTheCardAndClipsTheMarks()
+    {
+        EditorModel model(patternSnap(400, 300, 2)); // 200 x 150 points
+        model.setPadding(20);
+        model.setCornerRadius(0);
+        model.setShadowEnabled(false);
+        model.setBackground(BackgroundPreset::white);
+        drag(model, AnnotationTool::highlight, {10, 10}, {190, 140});
+        model.beginCrop();
+        model.setPendingCrop(QRectF(50, 40, 100, 60));
+        model.applyCrop();
+        const QImage image = render(model);
+        QCOMPARE(image.size(), QSize((100 + 40) * 2, (60 + 40) * 2));
+        // The card shows the image's pixel at (50, 40) points, (100, 80) pixels,
+        // under the translucent yellow.
+        const QColor under = model.snap().image.pixelColor(100 + 1, 80 + 1);
+        const QColor shown = at(image, 20.5, 20.5);
+        QColor yellow(255, 204, 0);
+        const auto blend = [](int a, int b) { return int(std::lround(a * 0.65 + b * 0.35)); };
+        COMPARE_COLOUR(shown,
+            QColor(blend(under.red(), yellow.red()), blend(under.green(), yellow.green()),
+                blend(under.blue(), yellow.blue())));
+        // Padding around it stays white: the highlight does not spill over.
+        COMPARE_COLOUR(at(image, 10, 50), QColor(Qt::white));
+        COMPARE_COLOUR(at(image, 130, 90), QColor(Qt::white));
+        COMPARE_COLOUR(at(image, 70, 10), QColor(Qt::white));
+    }
+
+    void colouredMarksKeepTheirNature()
+    {
+        EditorModel model(solidSnap(300, 100, 1, Qt::white));
+        model.setPadding(0);
+        model.setShadowEnabled(false);
+        model.setMarkColour(QColor(30, 136, 229));
+        drag(model, AnnotationTool::highlight, {10, 10}, {90, 90});
+        drag(model, AnnotationTool::redact, {110, 10}, {190, 90});
+        model.selectTool(AnnotationTool::step);
+        model.dragEnded({250, 50}, {250, 50});
+        const QImage image = render(model);
+        // Blue at 0.35 over white.
+        COMPARE_COLOUR(at(image, 50, 50), QColor(176, 213, 246));
+        // The redaction is the image in blocks: white here, never blue.
+        COMPARE_COLOUR(at(image, 150, 50), QColor(Qt::white));
+        // The step is a filled circle in the colour with its number in white.
+        COMPARE_COLOUR(at(image, 250, 40), QColor(30, 136, 229));
+        COMPARE_COLOUR(at(image, 250, 70), QColor(Qt::white));
+    }
+
     void checkerboardSquares()
     {
         QImage image(20, 9, QImage::Format_ARGB32_Premultiplied);

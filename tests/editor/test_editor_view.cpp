@@ -487,6 +487,61 @@ private Q_SLOTS:
         QCOMPARE(model.annotations().first().start, QPointF(290, 190));
     }
 
+    // C starts a crop over the whole image; its grips are dragged on the
+    // preview; Return applies it, Esc cancels it; the info text follows.
+    void cropWithKeysGripsAndTheControl()
+    {
+        Snap snap = solidSnap(1600, 1200);
+        snap.kind = Snap::Kind::area;
+        EditorModel model(snap);
+        ManualScheduler clock;
+        EditorView view(model, clock, *m_settings);
+        view.resize(880, 620);
+        view.show();
+        QApplication::setActiveWindow(&view);
+        EditorToolbar *toolbar = view.toolbar();
+        QLabel *info = view.controls()->infoLabel();
+        QCOMPARE(info->text(), QStringLiteral("Area \u00B7 1600 \u00D7 1200"));
+        QVERIFY(toolbar->resetCropButton()->isHidden());
+
+        QTest::keyClick(&view, Qt::Key_C);
+        QCOMPARE(model.pendingCrop(), std::optional<QRectF>(QRectF(0, 0, 1600, 1200)));
+        QVERIFY(toolbar->cropButton()->isActive());
+        AnnotationGestureOverlay *overlay = view.preview()->gestureOverlay();
+        QVERIFY(overlay->isVisible());
+        const QPoint topLeft = overlay->toWidget({0, 0}).toPoint();
+        const QPoint inward = overlay->toWidget({400, 300}).toPoint();
+        QTest::mousePress(overlay, Qt::LeftButton, {}, topLeft + QPoint(1, 1));
+        QTest::mouseMove(overlay, inward + QPoint(1, 1));
+        QTest::mouseRelease(overlay, Qt::LeftButton, {}, inward + QPoint(1, 1));
+        const QRectF chosen = *model.pendingCrop();
+        QVERIFY(qAbs(chosen.left() - 400) < 5 && qAbs(chosen.top() - 300) < 5);
+        QCOMPARE(chosen.bottomRight(), QPointF(1600, 1200));
+        QTest::keyClick(&view, Qt::Key_Return);
+        QVERIFY(!model.pendingCrop());
+        QCOMPARE(model.crop(), std::optional<QRectF>(chosen));
+        QCOMPARE(info->text(),
+            QStringLiteral("Area \u00B7 %1 \u00D7 %2").arg(int(chosen.width())).arg(int(chosen.height())));
+        QVERIFY(!toolbar->resetCropButton()->isHidden());
+
+        // Esc cancels a second crop; the control applies a third.
+        QTest::mouseClick(toolbar->cropButton(), Qt::LeftButton);
+        QCOMPARE(model.pendingCrop(), std::optional<QRectF>(chosen));
+        model.setPendingCrop(QRectF(500, 500, 100, 100));
+        QTest::keyClick(&view, Qt::Key_Escape);
+        QCOMPARE(model.crop(), std::optional<QRectF>(chosen));
+        QTest::keyClick(&view, Qt::Key_C);
+        model.setPendingCrop(QRectF(500, 500, 100, 100));
+        QTest::mouseClick(toolbar->cropButton(), Qt::LeftButton);
+        QCOMPARE(model.crop(), std::optional<QRectF>(QRectF(500, 500, 100, 100)));
+        QCOMPARE(info->text(), QStringLiteral("Area \u00B7 100 \u00D7 100"));
+
+        QTest::mouseClick(toolbar->resetCropButton(), Qt::LeftButton);
+        QVERIFY(!model.crop());
+        QCOMPARE(info->text(), QStringLiteral("Area \u00B7 1600 \u00D7 1200"));
+        QVERIFY(toolbar->resetCropButton()->isHidden());
+    }
+
     void doubleClickOnALabelTypesInItAgain()
     {
         EditorModel model(solidSnap(1600, 1200));

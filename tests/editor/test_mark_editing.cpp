@@ -1,3 +1,4 @@
+#include "editor/crop_geometry.h"
 #include "editor/edit_command.h"
 #include "editor/edit_history.h"
 #include "editor/editor_model.h"
@@ -13,6 +14,7 @@
 using namespace velkin;
 
 Q_DECLARE_METATYPE(velkin::AnnotationTool)
+Q_DECLARE_METATYPE(velkin::CropGrip)
 
 namespace {
 
@@ -493,6 +495,104 @@ private Q_SLOTS:
             QCOMPARE(document.marks.at(i).colour, after.marks.at(i).colour);
         }
         QCOMPARE(document.crop, after.crop);
+    }
+
+    // Crop (20, 10) to (120, 70) inside an image of 200 x 100; each row drags
+    // one grip by `by`.
+    void cropGripsReshapeWithinTheImage_data()
+    {
+        QTest::addColumn<CropGrip>("grip");
+        QTest::addColumn<QPointF>("by");
+        QTest::addColumn<QRectF>("reshaped");
+        QTest::newRow("top-left") << CropGrip::topLeft << QPointF(-5, 5) << QRectF(15, 15, 105, 55);
+        QTest::newRow("right edge, only across") << CropGrip::right << QPointF(30, 40) << QRectF(20, 10, 130, 60);
+        QTest::newRow("bottom past the image") << CropGrip::bottom << QPointF(0, 90) << QRectF(20, 10, 100, 90);
+        QTest::newRow("left stops at the right edge") << CropGrip::left << QPointF(300, 0) << QRectF(120, 10, 0, 60);
+        QTest::newRow("move") << CropGrip::inside << QPointF(10, -5) << QRectF(30, 5, 100, 60);
+        QTest::newRow("move stops at the edges") << CropGrip::inside << QPointF(500, -500) << QRectF(100, 0, 100, 60);
+    }
+
+    void cropGripsReshapeWithinTheImage()
+    {
+        QFETCH(CropGrip, grip);
+        QFETCH(QPointF, by);
+        QFETCH(QRectF, reshaped);
+        QCOMPARE(reshapedCrop(QRectF(20, 10, 100, 60), grip, by, QRectF(0, 0, 200, 100)), reshaped);
+    }
+
+    void cropGripUnderAPress_data()
+    {
+        QTest::addColumn<QPointF>("press");
+        QTest::addColumn<int>("grip"); // -1: none
+        QTest::newRow("corner") << QPointF(118, 68) << int(CropGrip::bottomRight);
+        QTest::newRow("edge away from its middle") << QPointF(30, 12) << int(CropGrip::top);
+        QTest::newRow("inside") << QPointF(60, 40) << int(CropGrip::inside);
+        QTest::newRow("outside") << QPointF(150, 90) << -1;
+    }
+
+    void cropGripUnderAPress()
+    {
+        QFETCH(QPointF, press);
+        QFETCH(int, grip);
+        const auto found = cropGripAt(QRectF(20, 10, 100, 60), press, 4);
+        QCOMPARE(found ? int(*found) : -1, grip);
+    }
+
+    // A 400 x 200 pixel snap at scale 2: 200 x 100 points, padding 48.
+    void cropShapesTheCanvasAndIsOneStep()
+    {
+        EditorModel model(solidSnap(400, 200, 2));
+        QSignalSpy crops(&model, &EditorModel::cropChanged);
+        model.beginCrop();
+        QCOMPARE(model.pendingCrop(), std::optional<QRectF>(QRectF(0, 0, 200, 100)));
+        // Whole pixels of the snap: 10.3 points is 20.6 pixels, kept as 21.
+        model.setPendingCrop(QRectF(QPointF(10.3, 20), QPointF(90, 400)));
+        QCOMPARE(model.pendingCrop(), std::optional<QRectF>(QRectF(QPointF(10.5, 20), QPointF(90, 100))));
+        // While it is chosen the whole image shows.
+        QCOMPARE(model.canvasSize(), QSizeF(296, 196));
+        model.applyCrop();
+        QVERIFY(!model.pendingCrop());
+        QCOMPARE(model.crop(), std::optional<QRectF>(QRectF(QPointF(10.5, 20), QPointF(90, 100))));
+        QCOMPARE(model.canvasSize(), QSizeF(79.5 + 96, 80 + 96));
+        QCOMPARE(model.undoDepth(), 1);
+        QVERIFY(crops.count() >= 3);
+
+        // Marks are drawn and kept inside the crop.
+        model.selectTool(AnnotationTool::rectangle);
+        model.dragChanged({0, 0}, {150, 150});
+        QCOMPARE(model.draft()->start, QPointF(10.5, 20));
+        QCOMPARE(model.draft()->end, QPointF(90, 100));
+        model.dragEnded({0, 0}, {150, 150});
+
+        // Cancelled: as before. Reset: the whole image, one step.
+        model.beginCrop();
+        model.setPendingCrop(QRectF(0, 0, 50, 50));
+        model.cancelCrop();
+        QCOMPARE(model.crop(), std::optional<QRectF>(QRectF(QPointF(10.5, 20), QPointF(90, 100))));
+        model.resetCrop();
+        QVERIFY(!model.crop());
+        QCOMPARE(model.canvasSize(), QSizeF(296, 196));
+        QCOMPARE(model.undoDepth(), 3);
+        model.undo();
+        QCOMPARE(model.crop(), std::optional<QRectF>(QRectF(QPointF(10.5, 20), QPointF(90, 100))));
+        model.undo();
+        model.undo();
+        QVERIFY(!model.crop());
+        QVERIFY(model.annotations().isEmpty());
+        model.redo();
+        QVERIFY(model.crop());
+    }
+
+    void applyingTheWholeImageIsNoCrop()
+    {
+        EditorModel model(solidSnap(200, 100));
+        model.beginCrop();
+        model.applyCrop();
+        QVERIFY(!model.crop());
+        QCOMPARE(model.undoDepth(), 0);
+        model.beginCrop();
+        model.setPendingCrop(QRectF(5, 5, 0.2, 50)); // under a pixel wide: refused
+        QCOMPARE(model.pendingCrop(), std::optional<QRectF>(QRectF(0, 0, 200, 100)));
     }
 
     void historyKeepsItsDepthAndDropsRedoOnANewEdit()

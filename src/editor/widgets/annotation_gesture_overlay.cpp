@@ -7,6 +7,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 
@@ -70,6 +71,11 @@ QRect AnnotationGestureOverlay::selectionArea() const
 
 void AnnotationGestureOverlay::followModel()
 {
+    if (m_model.pendingCrop() || m_cropAtPress) {
+        update();
+        m_shownSelection = QRect();
+        return;
+    }
     // Only where the selection was and is now: the image under it is not
     // painted again.
     const QRect area = selectionArea();
@@ -82,8 +88,32 @@ void AnnotationGestureOverlay::followModel()
     m_shownSelection = area;
 }
 
+void AnnotationGestureOverlay::paintCrop(QPainter &painter, const QRectF &crop)
+{
+    const QRectF shown(toWidget(crop.topLeft()), toWidget(crop.bottomRight()));
+    QPainterPath outside;
+    outside.addRect(QRectF(rect()));
+    outside.addRect(shown);
+    painter.fillPath(outside, QColor(0, 0, 0, 115));
+    painter.setPen(QPen(Qt::white, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(shown.adjusted(0.5, 0.5, -0.5, -0.5));
+    painter.setPen(QPen(palette::tealAccent(), 1.5));
+    painter.setBrush(Qt::white);
+    for (const QPointF &grip : cropGripPoints(crop)) {
+        const QPointF centre = toWidget(grip);
+        painter.drawRect(QRectF(centre - QPointF(handleSide, handleSide) / 2 + QPointF(0.75, 0.75),
+            QSizeF(handleSide - 1.5, handleSide - 1.5)));
+    }
+}
+
 void AnnotationGestureOverlay::paintEvent(QPaintEvent *)
 {
+    if (const auto &crop = m_model.pendingCrop()) {
+        QPainter painter(this);
+        paintCrop(painter, *crop);
+        return;
+    }
     const auto mark = selectedMark(m_model);
     if (!mark)
         return;
@@ -109,11 +139,32 @@ void AnnotationGestureOverlay::paintEvent(QPaintEvent *)
     }
 }
 
+void AnnotationGestureOverlay::cropPressed(QPointF position)
+{
+    const QRectF crop = *m_model.pendingCrop();
+    const double reach = m_fit > 0 ? handleSide / m_fit : handleSide;
+    m_cropAtPress = crop;
+    m_cropGrip = cropGripAt(crop, imagePoint(position), reach);
+}
+
+void AnnotationGestureOverlay::cropMoved(QPointF position)
+{
+    const QPointF first = imagePoint(*m_first);
+    const QPointF current = imagePoint(position);
+    const QRectF whole(QPointF(0, 0), m_model.imageSize());
+    if (m_cropGrip)
+        m_model.setPendingCrop(reshapedCrop(*m_cropAtPress, *m_cropGrip, current - first, whole));
+    else
+        m_model.setPendingCrop(QRectF(first, current).normalized() & whole);
+}
+
 void AnnotationGestureOverlay::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
     m_first = event->position();
+    if (m_model.pendingCrop())
+        return cropPressed(*m_first);
     m_model.dragChanged(imagePoint(*m_first), imagePoint(*m_first));
 }
 
@@ -121,6 +172,8 @@ void AnnotationGestureOverlay::mouseMoveEvent(QMouseEvent *event)
 {
     if (!m_first)
         return QWidget::mouseMoveEvent(event);
+    if (m_cropAtPress)
+        return cropMoved(event->position());
     m_model.dragChanged(imagePoint(*m_first), imagePoint(event->position()));
 }
 
@@ -130,12 +183,17 @@ void AnnotationGestureOverlay::mouseReleaseEvent(QMouseEvent *event)
         return QWidget::mouseReleaseEvent(event);
     const QPointF first = *m_first;
     m_first.reset();
+    if (m_cropAtPress) {
+        m_cropAtPress.reset();
+        m_cropGrip.reset();
+        return;
+    }
     m_model.dragEnded(imagePoint(first), imagePoint(event->position()));
 }
 
 void AnnotationGestureOverlay::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton)
+    if (event->button() != Qt::LeftButton || m_model.pendingCrop())
         return QWidget::mouseDoubleClickEvent(event);
     const auto id = m_model.markAt(imagePoint(event->position()));
     const bool onLabel = id

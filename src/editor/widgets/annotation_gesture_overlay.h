@@ -4,17 +4,22 @@
 #include <QRect>
 #include <QWidget>
 
+class QPainter;
+
+#include "editor/crop_geometry.h"
+
 #include <optional>
 
 namespace velkin {
 
 class EditorModel;
 
-// Lies exactly over the displayed image while a tool is selected and turns
-// each mouse drag into the model's drag calls, in image points (its own
-// positions divided by the fit, unclamped). A click is a drag whose first
-// and last points are equal; a double click on a label types in it again.
-// Draws the selected mark's handles.
+// Lies exactly over the displayed image while a tool is selected or a crop
+// is being chosen, and turns each mouse drag into the model's drag calls, in
+// image points (its own positions divided by the fit, unclamped). A click is
+// a drag whose first and last points are equal; a double click on a label
+// types in it again. Draws the selected mark's handles, and while cropping
+// dims what lies outside the crop and shows its grips.
 class AnnotationGestureOverlay : public QWidget
 {
     Q_OBJECT
@@ -45,12 +50,19 @@ private:
     // its outline, in this widget's pixels.
     QRect selectionArea() const;
     void followModel();
+    void paintCrop(QPainter &painter, const QRectF &crop);
+    void cropPressed(QPointF position);
+    void cropMoved(QPointF position);
 
     EditorModel &m_model;
     double m_fit = 1;
     QPointF m_origin;
     std::optional<QPointF> m_first;
     QRect m_shownSelection;
+    // The crop gesture: the rectangle and grip taken hold of (none: a new
+    // rectangle from the press).
+    std::optional<QRectF> m_cropAtPress;
+    std::optional<CropGrip> m_cropGrip;
 };
 
 } // namespace velkin

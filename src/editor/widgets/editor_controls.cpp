@@ -67,6 +67,10 @@ EditorControls::EditorControls(EditorModel &model, QWidget *parent)
     connect(&m_model, &EditorModel::paddingChanged, this, &EditorControls::refresh);
     connect(&m_model, &EditorModel::cornerRadiusChanged, this, &EditorControls::refresh);
     connect(&m_model, &EditorModel::shadowEnabledChanged, this, &EditorControls::refresh);
+    connect(&m_model, &EditorModel::cropChanged, this, [this] {
+        const auto &crop = m_model.pendingCrop() ? m_model.pendingCrop() : m_model.crop();
+        m_info->setText(crop ? snapInfoText(m_model.snap(), crop->size()) : snapInfoText(m_model.snap()));
+    });
     refresh();
 }
 

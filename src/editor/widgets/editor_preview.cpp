@@ -64,7 +64,8 @@ void EditorPreview::relayout()
 {
     const QSizeF area(std::max(0, width() - 2 * inset), std::max(0, height() - 2 * inset));
     m_laidOutCanvas = m_model.canvasSize();
-    m_geometry = previewGeometry(area, m_model.canvasSize(), m_model.imageSize());
+    const QRectF visible = m_model.visibleRect();
+    m_geometry = previewGeometry(area, m_model.canvasSize(), visible.size());
     const QPointF offset(inset, inset);
 
     // Children sit on whole logical pixels; the painter's scale uses the
@@ -76,16 +77,19 @@ void EditorPreview::relayout()
     const QRectF image(m_geometry.imageOrigin + offset, m_geometry.displayedImage);
     const QRect imagePixels = image.toAlignedRect();
     m_overlay->setGeometry(imagePixels);
-    m_overlay->setPlacement(m_geometry.fit, image.topLeft() - QPointF(imagePixels.topLeft()));
+    // Image points map to the overlay from the image's own corner, which lies
+    // outside it when a crop hides the top or left.
+    m_overlay->setPlacement(
+        m_geometry.fit, image.topLeft() - QPointF(imagePixels.topLeft()) - visible.topLeft() * m_geometry.fit);
     followLabel();
     update();
 }
 
 void EditorPreview::followModel()
 {
-    const bool toolSelected = m_model.activeTool().has_value();
-    m_composition->setDragSource(!toolSelected);
-    m_overlay->setVisible(toolSelected);
+    const bool gestures = m_model.activeTool().has_value() || m_model.pendingCrop().has_value();
+    m_composition->setDragSource(!gestures);
+    m_overlay->setVisible(gestures);
     // Only the padding changes the fit; the composition layer repaints
     // itself, a moving draft only where it moves.
     if (m_model.canvasSize() != m_laidOutCanvas)
@@ -121,7 +125,8 @@ void EditorPreview::followLabel()
     const QString text = m_model.textBinding(*shown)->get();
     if (m_labelField->text() != text)
         m_labelField->setText(text);
-    const QPointF centre = labelFieldCentre(m_geometry, start) + QPointF(inset, inset);
+    const QPointF centre
+        = labelFieldCentre(m_geometry, start - m_model.visibleRect().topLeft()) + QPointF(inset, inset);
     const QSize size(int(labelFieldWidth), m_labelField->sizeHint().height());
     m_labelField->setGeometry(int(std::lround(centre.x() - size.width() / 2.0)),
         int(std::lround(centre.y() - size.height() / 2.0)), size.width(), size.height());

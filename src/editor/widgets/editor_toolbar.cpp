@@ -86,6 +86,7 @@ EditorToolbar::EditorToolbar(EditorModel &model, MainThreadScheduler &scheduler,
         row->addWidget(button, 0, Qt::AlignVCenter);
         m_tools.insert(tool, button);
     }
+    addCrop(row);
     row->addWidget(verticalDivider(20, this), 0, Qt::AlignVCenter);
 
     m_undo = new ToolButton(symbols::undo, QStringLiteral("Undo"), this);
@@ -144,6 +145,7 @@ EditorToolbar::EditorToolbar(EditorModel &model, MainThreadScheduler &scheduler,
     connect(&m_model, &EditorModel::activeToolChanged, this, &EditorToolbar::refresh);
     connect(&m_model, &EditorModel::annotationsChanged, this, &EditorToolbar::refresh);
     connect(&m_model, &EditorModel::historyChanged, this, &EditorToolbar::refresh);
+    connect(&m_model, &EditorModel::cropChanged, this, &EditorToolbar::refresh);
     connect(&m_model, &EditorModel::markStyleChanged, this, &EditorToolbar::refresh);
     connect(&m_model, &EditorModel::ocrTextChanged, this, &EditorToolbar::refresh);
     refresh();
@@ -155,6 +157,8 @@ void EditorToolbar::refresh()
         it.value()->setActive(m_model.activeTool() == it.key());
     m_undo->setEnabled(m_model.canUndo());
     m_redo->setEnabled(m_model.canRedo());
+    m_crop->setActive(m_model.pendingCrop().has_value());
+    m_resetCrop->setVisible(m_model.crop().has_value() || m_model.pendingCrop().has_value());
     const auto &colours = markColourChoices();
     for (int i = 0; i < colours.size(); ++i) {
         if (colours.at(i).colour == m_model.markColour())
@@ -167,6 +171,27 @@ void EditorToolbar::refresh()
     m_copyText->setEnabled(hasText);
     m_copyText->setToolTip(
         hasText ? QStringLiteral("Copy the text recognised in this snap") : QStringLiteral("No text recognised yet"));
+}
+
+void EditorToolbar::addCrop(QHBoxLayout *row)
+{
+    m_crop = new ToolButton(symbols::crop, QStringLiteral("Crop"), this);
+    m_crop->setObjectName(QStringLiteral("crop"));
+    m_crop->setToolTip(withKey(QStringLiteral("Crop"), QLatin1Char('C')));
+    // The same control starts a crop and applies it.
+    connect(m_crop, &QAbstractButton::clicked, this, [this] {
+        if (m_model.pendingCrop())
+            m_model.applyCrop();
+        else
+            m_model.beginCrop();
+    });
+    row->addWidget(m_crop, 0, Qt::AlignVCenter);
+
+    m_resetCrop = textButton(QStringLiteral("Reset crop"), this);
+    m_resetCrop->setObjectName(QStringLiteral("resetCrop"));
+    m_resetCrop->setToolTip(QStringLiteral("Show the whole snap again"));
+    connect(m_resetCrop, &QPushButton::clicked, this, [this] { m_model.resetCrop(); });
+    row->addWidget(m_resetCrop, 0, Qt::AlignVCenter);
 }
 
 void EditorToolbar::addRedo(QHBoxLayout *row)
@@ -221,11 +246,16 @@ void EditorToolbar::addToolKeys()
     }
     key(QKeySequence(Qt::Key_V), [this] { m_model.clearTool(); });
     key(QKeySequence(Qt::Key_Escape), [this] {
-        if (m_model.selectedID())
+        if (m_model.pendingCrop())
+            m_model.cancelCrop();
+        else if (m_model.selectedID())
             m_model.selectMark(std::nullopt);
         else
             m_model.clearTool();
     });
+    key(QKeySequence(Qt::Key_C), [this] { m_crop->click(); });
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)})
+        key(keys, [this] { m_model.applyCrop(); });
     for (const QKeySequence &keys : {QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)})
         key(keys, [this] { m_model.deleteSelection(); });
 }

@@ -18,11 +18,11 @@ class EditorModel;
 class MainThreadScheduler;
 class ToolButton;
 
-// The row along the top: the tools (each with its key), undo and redo, the
+// The row along the top: the tools (each with its key), crop, undo and redo, the
 // colour and stroke of marks, then "Copy text", "Copy" and "Save…" at the
 // right edge, with Ctrl+Z, Ctrl+Shift+Z or Ctrl+Y, Ctrl+Shift+C and Ctrl+S.
-// Delete or Backspace removes the selected mark; Esc lets go of it, or of
-// the tool.
+// Delete or Backspace removes the selected mark; Return applies a crop; Esc
+// cancels a crop, or lets go of the selected mark, or of the tool.
 class EditorToolbar : public QWidget
 {
     Q_OBJECT
@@ -40,6 +40,8 @@ public:
     ToolButton *toolButton(AnnotationTool tool) const { return m_tools.value(tool); }
     ToolButton *undoButton() const { return m_undo; }
     ToolButton *redoButton() const { return m_redo; }
+    ToolButton *cropButton() const { return m_crop; }
+    QPushButton *resetCropButton() const { return m_resetCrop; }
     ChoiceButton *colourButton() const { return m_colour; }
     ChoiceButton *strokeButton() const { return m_width; }
     QPushButton *copyTextButton() const { return m_copyText; }
@@ -49,6 +51,7 @@ public:
 private:
     void refresh();
     void copyImage();
+    void addCrop(QHBoxLayout *row);
     void addRedo(QHBoxLayout *row);
     void addStyleChoices(QHBoxLayout *row);
     void addToolKeys();
@@ -59,6 +62,8 @@ private:
     QHash<AnnotationTool, ToolButton *> m_tools;
     ToolButton *m_undo = nullptr;
     ToolButton *m_redo = nullptr;
+    ToolButton *m_crop = nullptr;
+    QPushButton *m_resetCrop = nullptr;
     ChoiceButton *m_colour = nullptr;
     ChoiceButton *m_width = nullptr;
     QPushButton *m_copyText = nullptr;
