@@ -3,6 +3,8 @@
 #include <QPointF>
 #include <QSizeF>
 
+#include <optional>
+
 namespace velkin {
 
 // Where the finished image sits in the editor's preview, in the drawing
@@ -27,6 +29,22 @@ struct PreviewGeometry
 inline constexpr double previewMargin = 24;
 
 PreviewGeometry previewGeometry(QSizeF area, QSizeF canvasSize, QSizeF imageSize);
+
+// The same at a chosen zoom (1: a point of the snap on a point of the
+// screen). Along an axis where the canvas and its margins fit the area it is
+// centred; along the others the area shows the part `scroll` points in from
+// the start (clamped to scrollRange).
+PreviewGeometry zoomedPreviewGeometry(QSizeF area, QSizeF canvasSize, QSizeF imageSize, double zoom, QPointF scroll);
+// How far the view can scroll at `zoom`: 0 along an axis that fits.
+QSizeF scrollRange(QSizeF area, QSizeF canvasSize, double zoom);
+
+// The zoom steps: the next step above and below `zoom`, within 10 % and 800 %
+// (zooming out from a smaller fit keeps it).
+double zoomedIn(double zoom);
+double zoomedOut(double zoom);
+// The scroll that keeps the canvas point under `anchor` (a position in the
+// area) under it when the zoom changes from `geometry`'s to `zoom`.
+QPointF scrollKeeping(const PreviewGeometry &geometry, QPointF anchor, double zoom);
 
 // A position measured from the displayed image's top-left corner, in image
 // points. Unclamped: the model decides what lies outside.

@@ -1,6 +1,7 @@
 #include "editor/annotation_canvas.h"
 #include "editor/editor_model.h"
 #include "editor/finished_image.h"
+#include "editor/preview_geometry.h"
 #include "editor/widgets/annotation_gesture_overlay.h"
 #include "editor/widgets/background_swatch.h"
 #include "editor/widgets/choice_button.h"
@@ -26,10 +27,12 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -540,6 +543,76 @@ private Q_SLOTS:
         QVERIFY(!model.crop());
         QCOMPARE(info->text(), QStringLiteral("Area \u00B7 1600 \u00D7 1200"));
         QVERIFY(toolbar->resetCropButton()->isHidden());
+    }
+
+    // Ctrl+1 shows the snap at 100 % with scroll bars; the layers stay the
+    // size of the preview; gestures land on the image points under them;
+    // the wheel, the bars and space+drag pan; Ctrl+0 fits again.
+    void zoomAndPan()
+    {
+        EditorModel model(solidSnap(3840, 2160, 2)); // 1920 x 1080 points
+        ManualScheduler clock;
+        EditorView view(model, clock, *m_settings);
+        view.resize(880, 620);
+        view.show();
+        QApplication::setActiveWindow(&view);
+        EditorPreview *preview = view.preview();
+        QLabel *zoom = view.controls()->zoomLabel();
+        const double fit = preview->geometry().fit;
+        QVERIFY(fit < 0.5);
+        QCOMPARE(zoom->text(), QStringLiteral("Fit \u00B7 %1\u00A0%").arg(std::lround(fit * 100)));
+        QVERIFY(preview->horizontalScrollBar()->isHidden());
+
+        QTest::keyClick(&view, Qt::Key_1, Qt::ControlModifier);
+        QCOMPARE(preview->zoom(), std::optional<double>(1.0));
+        QCOMPARE(zoom->text(), QStringLiteral("100\u00A0%"));
+        QVERIFY(preview->horizontalScrollBar()->isVisible() && preview->verticalScrollBar()->isVisible());
+        QVERIFY(preview->compositionLayer()->width() <= preview->width());
+        QVERIFY(preview->compositionLayer()->height() <= preview->height());
+
+        // Draw where the overlay shows the image: one point per point.
+        AnnotationGestureOverlay *overlay = preview->gestureOverlay();
+        model.selectTool(AnnotationTool::rectangle);
+        const QPointF middle = (QPointF(overlay->width(), overlay->height()) / 2 - overlay->toWidget({0, 0}));
+        QTest::mousePress(overlay, Qt::LeftButton, {}, QPoint(100, 100));
+        QTest::mouseMove(overlay, QPoint(200, 150));
+        QTest::mouseRelease(overlay, Qt::LeftButton, {}, QPoint(200, 150));
+        QCOMPARE(model.annotations().size(), 1);
+        const QRectF drawn = model.annotations().first().rect();
+        QVERIFY(qAbs(drawn.width() - 100) < 1.01 && qAbs(drawn.height() - 50) < 1.01);
+        QVERIFY(qAbs(drawn.center().x() - (middle.x() - overlay->width() / 2.0 + 150)) < 2);
+
+        // The wheel scrolls down; space+drag pans back up and left.
+        const int before = preview->verticalScrollBar()->value();
+        QWheelEvent wheel(QPointF(300, 200), preview->mapToGlobal(QPointF(300, 200)), QPoint(), QPoint(0, -120),
+            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(preview, &wheel);
+        QCOMPARE(preview->verticalScrollBar()->value(), before + 48);
+        const int across = preview->horizontalScrollBar()->value();
+        QTest::keyPress(&view, Qt::Key_Space);
+        QTest::mousePress(overlay, Qt::LeftButton, {}, QPoint(300, 300));
+        QTest::mouseMove(overlay, QPoint(340, 330));
+        QTest::mouseRelease(overlay, Qt::LeftButton, {}, QPoint(340, 330));
+        QTest::keyRelease(&view, Qt::Key_Space);
+        QCOMPARE(preview->horizontalScrollBar()->value(), across - 40);
+        QCOMPARE(preview->verticalScrollBar()->value(), before + 48 - 30);
+        QCOMPARE(model.annotations().size(), 1); // panning drew nothing
+
+        QTest::keyClick(&view, Qt::Key_Equal, Qt::ControlModifier);
+        QCOMPARE(preview->zoom(), std::optional<double>(1.5));
+        QTest::keyClick(&view, Qt::Key_Minus, Qt::ControlModifier);
+        QTest::keyClick(&view, Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(preview->zoom(), std::optional<double>(2.0 / 3));
+        QTest::keyClick(&view, Qt::Key_0, Qt::ControlModifier);
+        QVERIFY(!preview->zoom());
+        QCOMPARE(preview->geometry().fit, fit);
+        QVERIFY(preview->horizontalScrollBar()->isHidden());
+
+        // Ctrl+wheel zooms in about the pointer.
+        QWheelEvent zoomWheel(QPointF(300, 200), preview->mapToGlobal(QPointF(300, 200)), QPoint(), QPoint(0, 120),
+            Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(preview, &zoomWheel);
+        QCOMPARE(preview->zoom(), std::optional<double>(zoomedIn(fit)));
     }
 
     void doubleClickOnALabelTypesInItAgain()

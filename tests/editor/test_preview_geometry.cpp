@@ -57,6 +57,90 @@ private Q_SLOTS:
         QCOMPARE(geometry.canvasOrigin, canvasOrigin);
     }
 
+    // Area 1000 x 600, canvas 1600 x 400 with an image of 1500 x 300 in it.
+    void zoomedPlacement_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<QPointF>("scroll");
+        QTest::addColumn<QSizeF>("range");
+        QTest::addColumn<QPointF>("canvasOrigin");
+        QTest::addColumn<QPointF>("imageOrigin");
+        // 800 x 200 shown: fits both ways, centred as when fitted.
+        QTest::newRow("50 %, fits") << 0.5 << QPointF(100, 100) << QSizeF(0, 0) << QPointF(100, 200)
+                                    << QPointF(125, 225);
+        // 1600 wide: scrolls across by 1600 + 48 - 1000; 400 high still centred.
+        QTest::newRow("100 %, scrolled to the start")
+            << 1.0 << QPointF(0, 0) << QSizeF(648, 0) << QPointF(24, 100) << QPointF(74, 150);
+        QTest::newRow("100 %, scrolled part way")
+            << 1.0 << QPointF(300, 50) << QSizeF(648, 0) << QPointF(-276, 100) << QPointF(-226, 150);
+        QTest::newRow("100 %, scrolled past the end")
+            << 1.0 << QPointF(5000, -20) << QSizeF(648, 0) << QPointF(-624, 100) << QPointF(-574, 150);
+        QTest::newRow("200 %, both ways")
+            << 2.0 << QPointF(10, 20) << QSizeF(2248, 248) << QPointF(14, 4) << QPointF(114, 104);
+    }
+
+    void zoomedPlacement()
+    {
+        QFETCH(double, zoom);
+        QFETCH(QPointF, scroll);
+        QFETCH(QSizeF, range);
+        QFETCH(QPointF, canvasOrigin);
+        QFETCH(QPointF, imageOrigin);
+        const QSizeF area(1000, 600);
+        const QSizeF canvas(1600, 400);
+        QCOMPARE(scrollRange(area, canvas, zoom), range);
+        const PreviewGeometry geometry = zoomedPreviewGeometry(area, canvas, QSizeF(1500, 300), zoom, scroll);
+        QCOMPARE(geometry.fit, zoom);
+        QCOMPARE(geometry.displayedCanvas, canvas * zoom);
+        QCOMPARE(geometry.canvasOrigin, canvasOrigin);
+        QCOMPARE(geometry.imageOrigin, imageOrigin);
+    }
+
+    void zoomSteps_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<double>("in");
+        QTest::addColumn<double>("out");
+        QTest::newRow("a fit between steps") << 0.42 << 0.5 << 1.0 / 3;
+        QTest::newRow("100 %") << 1.0 << 1.5 << 2.0 / 3;
+        QTest::newRow("smallest") << 0.1 << 0.125 << 0.1;
+        QTest::newRow("a fit below the smallest") << 0.05 << 0.1 << 0.05;
+        QTest::newRow("largest") << 8.0 << 8.0 << 6.0;
+    }
+
+    void zoomSteps()
+    {
+        QFETCH(double, zoom);
+        QFETCH(double, in);
+        QFETCH(double, out);
+        QCOMPARE(zoomedIn(zoom), in);
+        QCOMPARE(zoomedOut(zoom), out);
+    }
+
+    // Zooming about a point keeps the canvas point under it.
+    void zoomKeepsTheAnchoredPoint_data()
+    {
+        QTest::addColumn<double>("to");
+        QTest::addColumn<QPointF>("anchor");
+        QTest::newRow("from fit to 100 % at the middle") << 1.0 << QPointF(500, 300);
+        QTest::newRow("to 200 % near a corner") << 2.0 << QPointF(800, 80);
+    }
+
+    void zoomKeepsTheAnchoredPoint()
+    {
+        QFETCH(double, to);
+        QFETCH(QPointF, anchor);
+        const QSizeF area(1000, 600);
+        const QSizeF canvas(1600, 1200);
+        const PreviewGeometry before = previewGeometry(area, canvas, canvas);
+        const QPointF canvasPoint = (anchor - before.canvasOrigin) / before.fit;
+        const PreviewGeometry after
+            = zoomedPreviewGeometry(area, canvas, canvas, to, scrollKeeping(before, anchor, to));
+        const QPointF shownAt = after.canvasOrigin + canvasPoint * to;
+        QVERIFY2((shownAt - anchor).manhattanLength() < 1e-6,
+            qPrintable(QStringLiteral("%1, %2").arg(shownAt.x()).arg(shownAt.y())));
+    }
+
     void overlayPositionsBecomeImagePoints_data()
     {
         QTest::addColumn<QPointF>("position");

@@ -60,8 +60,13 @@ EditorControls::EditorControls(EditorModel &model, QWidget *parent)
     QFont font = m_info->font();
     font.setPixelSize(11);
     m_info->setFont(font);
+    m_zoom = new QLabel(this);
+    m_zoom->setObjectName(QStringLiteral("zoomLevel"));
+    m_zoom->setFont(font);
+    m_zoom->setToolTip(QStringLiteral("Ctrl+0 fits the snap, Ctrl+1 shows it at 100 %"));
     applyInfoColour();
     row->addWidget(m_info, 0, Qt::AlignVCenter | Qt::AlignRight);
+    row->addWidget(m_zoom, 0, Qt::AlignVCenter | Qt::AlignRight);
 
     connect(&m_model, &EditorModel::backgroundChanged, this, &EditorControls::refresh);
     connect(&m_model, &EditorModel::paddingChanged, this, &EditorControls::refresh);
@@ -86,6 +91,12 @@ void EditorControls::applyInfoColour()
     QPalette infoPalette = m_info->palette();
     infoPalette.setColor(QPalette::WindowText, editorColours::tertiary(palette()));
     m_info->setPalette(infoPalette);
+    m_zoom->setPalette(infoPalette);
+}
+
+void EditorControls::setZoomText(const QString &text)
+{
+    m_zoom->setText(text);
 }
 
 void EditorControls::refresh()

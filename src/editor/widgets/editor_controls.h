@@ -28,6 +28,9 @@ public:
     LabelledSlider *cornersSlider() const { return m_corners; }
     QCheckBox *shadowBox() const { return m_shadow; }
     QLabel *infoLabel() const { return m_info; }
+    QLabel *zoomLabel() const { return m_zoom; }
+    // "Fit · 42 %", shown after the info text.
+    void setZoomText(const QString &text);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -42,6 +45,7 @@ private:
     LabelledSlider *m_corners = nullptr;
     QCheckBox *m_shadow = nullptr;
     QLabel *m_info = nullptr;
+    QLabel *m_zoom = nullptr;
 };
 
 } // namespace velkin

@@ -51,6 +51,9 @@ EditorView::EditorView(EditorModel &model, MainThreadScheduler &scheduler, QSett
     m_toolbar = new EditorToolbar(model, scheduler, std::move(actions), this);
     m_preview = new EditorPreview(model, this);
     m_controls = new EditorControls(model, this);
+    connect(
+        m_preview, &EditorPreview::zoomChanged, m_controls, [this] { m_controls->setZoomText(m_preview->zoomText()); });
+    m_controls->setZoomText(m_preview->zoomText());
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
