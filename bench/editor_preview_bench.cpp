@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -29,8 +30,11 @@ using velkin::AnnotationTool;
 // the rectangle tool selected) after each `step`, and reports the median time.
 // state.range(0): the snap's scale (1: a 4K screen at ratio 1, 2: at ratio 2).
 // state.range(1): the window's content width (880: as opened, 1800: enlarged,
-// 3840: as wide as a 4K screen).
-template <typename Step> void measurePreviewRepaints(benchmark::State &state, Step step)
+// 3840: as wide as a 4K screen). `zoom`: none fitted, as opened. `centreMark`
+// adds a rectangle of 300 x 200 points in the middle of the snap.
+template <typename Step>
+void measurePreviewRepaints(
+    benchmark::State &state, Step step, std::optional<double> zoom = std::nullopt, bool centreMark = false)
 {
     velkin::Snap snap;
     snap.id = QUuid::createUuid();
@@ -51,6 +55,9 @@ template <typename Step> void measurePreviewRepaints(benchmark::State &state, St
         mark(AnnotationTool::highlight, QPointF(x, 400), QPointF(x + 200, 440));
         mark(AnnotationTool::redact, QPointF(x, 500), QPointF(x + 150, 560));
     }
+    const QPointF middle(points / 2, 2160 / snap.scale / 2);
+    if (centreMark)
+        mark(AnnotationTool::rectangle, middle - QPointF(150, 100), middle + QPointF(150, 100));
     model.selectTool(AnnotationTool::rectangle);
 
     QTemporaryDir dir;
@@ -59,6 +66,8 @@ template <typename Step> void measurePreviewRepaints(benchmark::State &state, St
     velkin::EditorView view(model, scheduler, settings);
     view.resize(int(state.range(1)), int(state.range(1) * 620 / 880));
     view.show();
+    QApplication::processEvents();
+    view.preview()->setZoom(zoom);
     QApplication::processEvents();
     velkin::CompositionLayer *layer = view.preview()->compositionLayer();
     layer->repaint(); // the shadow of this size, made once
@@ -102,6 +111,20 @@ void previewWidgetRepaintWhileDragging(benchmark::State &state)
     });
 }
 
+// A selected mark (the rectangle in the middle, picked up on its top edge)
+// dragged about. state.range(2): the zoom in percent, 0 fitted.
+void previewWidgetRepaintWhileMovingASelectedMark(benchmark::State &state)
+{
+    const double points = 3840 / double(state.range(0));
+    const QPointF grab(points / 2, 2160 / double(state.range(0)) / 2 - 100);
+    measurePreviewRepaints(
+        state,
+        [grab](velkin::EditorModel &model, int step) {
+            model.dragChanged(grab, grab + QPointF(step % 200 - 100, step % 120 - 60));
+        },
+        state.range(2) ? std::optional<double>(state.range(2) / 100.0) : std::nullopt, true);
+}
+
 // The "Padding" slider moving: everything is painted again each step (the fit
 // changes with the canvas).
 void previewWidgetRepaintWhilePaddingMoves(benchmark::State &state)
@@ -116,6 +139,16 @@ BENCHMARK(previewWidgetRepaintWhileDragging)
     ->Args({2, 880})
     ->Args({1, 1800})
     ->Args({1, 3840})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+BENCHMARK(previewWidgetRepaintWhileMovingASelectedMark)
+    ->Args({1, 880, 0})
+    ->Args({1, 880, 100})
+    ->Args({2, 880, 0})
+    ->Args({2, 880, 100})
+    ->Args({1, 1800, 100})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

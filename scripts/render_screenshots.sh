@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Renders the editor screenshots in docs/screenshots/ (light and dark palette)
-# from a sample snap with one annotation of each kind, and, given the X
-# display of a running desktop, from a real capture of that desktop taken as
-# the app takes it. Needs a build in build/.
+# from a sample snap with one annotation of each kind, with a mark selected, a
+# crop being chosen and numbered steps, and, given the X display of a running
+# desktop, from a real capture of that desktop taken as the app takes it.
+# Needs a build in build/.
 #
 #   scripts/render_screenshots.sh [--desktop DISPLAY]
 set -euo pipefail
@@ -18,7 +19,11 @@ mkdir -p docs/screenshots
 export QT_QPA_PLATFORM=offscreen
 build/tests/tools/editor_screenshot docs/screenshots/editor-light.png
 build/tests/tools/editor_screenshot --dark docs/screenshots/editor-dark.png
-echo "wrote docs/screenshots/editor-light.png docs/screenshots/editor-dark.png"
+for scene in selected crop steps; do
+    build/tests/tools/editor_screenshot --$scene docs/screenshots/editor-$scene-light.png
+    build/tests/tools/editor_screenshot --dark --$scene docs/screenshots/editor-$scene-dark.png
+done
+echo "wrote docs/screenshots/editor-{,selected-,crop-,steps-}{light,dark}.png"
 if [[ -n $desktop ]]; then
     DISPLAY=$desktop build/tests/tools/desktop_editor_screenshot docs/screenshots/editor-desktop-light.png
     DISPLAY=$desktop build/tests/tools/desktop_editor_screenshot --dark docs/screenshots/editor-desktop-dark.png

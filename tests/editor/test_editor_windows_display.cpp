@@ -253,6 +253,94 @@ private Q_SLOTS:
         window->close();
     }
 
+    // Draws two marks with the real mouse and keys, moves and deletes one,
+    // crops, zooms to 100 % and back, and reads the copied PNG.
+    void editSelectCropZoomAndCopy()
+    {
+        EditorWindowWidgetFactory factory(m_scheduler, *m_settings, m_activation);
+        EditorWindowManager manager(factory, m_scheduler);
+        const QColor plain(240, 240, 240);
+        const Snap snap = solidSnap(qRound(600 * ratio()), qRound(400 * ratio()), ratio(), plain);
+        manager.open(snap);
+        EditorWindow *window = nullptr;
+        QTRY_VERIFY((window = shownEditor()) && window->isActiveWindow());
+        EditorModel *model = manager.model(snap.id);
+        EditorPreview *preview = window->view()->preview();
+        AnnotationGestureOverlay *overlay = preview->gestureOverlay();
+        const auto dragOn = [&](QPointF fromImage, QPointF toImage) {
+            const QPointF from = overlay->mapToGlobal(overlay->toWidget(fromImage));
+            const QPointF to = overlay->mapToGlobal(overlay->toWidget(toImage));
+            xdotool(QStringList {"mousemove", "--sync"} + at(from));
+            xdotool({"mousedown", "1"});
+            for (int i = 1; i <= 6; ++i) {
+                xdotool(QStringList {"mousemove"} + at(from + (to - from) * i / 6));
+                QTest::qWait(30);
+            }
+            xdotool({"mouseup", "1"});
+        };
+
+        xdotool({"key", "r"});
+        QTRY_COMPARE(model->activeTool(), std::optional<AnnotationTool>(AnnotationTool::rectangle));
+        QTRY_VERIFY(overlay->isVisible());
+        dragOn({100, 100}, {250, 200});
+        QTRY_COMPARE(model->annotations().size(), 1);
+        xdotool({"key", "h"});
+        QTRY_COMPARE(model->activeTool(), std::optional<AnnotationTool>(AnnotationTool::highlight));
+        dragOn({350, 100}, {500, 200});
+        QTRY_COMPARE(model->annotations().size(), 2);
+        const Annotation highlight = model->annotations().last();
+
+        // Picked up in its middle and moved down by 80 points.
+        dragOn(highlight.rect().center(), highlight.rect().center() + QPointF(0, 80));
+        QTRY_COMPARE(model->selectedID(), std::optional<QUuid>(highlight.id));
+        QTRY_VERIFY(qAbs(model->annotations().last().rect().top() - (highlight.rect().top() + 80)) < 2);
+        QCOMPARE(model->annotations().size(), 2);
+        xdotool({"key", "Delete"});
+        QTRY_COMPARE(model->annotations().size(), 1);
+        QCOMPARE(model->annotations().first().tool, AnnotationTool::rectangle);
+
+        // Crop: the top-left grip moves to (50, 50); Return applies it.
+        xdotool({"key", "c"});
+        QTRY_VERIFY(model->pendingCrop());
+        dragOn({2, 2}, {52, 52});
+        QTRY_VERIFY(model->pendingCrop()->topLeft() != QPointF(0, 0));
+        xdotool({"key", "Return"});
+        QTRY_VERIFY(model->crop());
+        const QRectF crop = *model->crop();
+        QVERIFY2(qAbs(crop.left() - 50) < 3 && qAbs(crop.top() - 50) < 3,
+            qPrintable(QStringLiteral("%1,%2").arg(crop.left()).arg(crop.top())));
+
+        xdotool({"key", "ctrl+1"});
+        QTRY_COMPARE(preview->zoom(), std::optional<double>(1.0));
+        xdotool({"key", "ctrl+0"});
+        QTRY_VERIFY(!preview->zoom());
+
+        xdotool({"key", "ctrl+shift+c"});
+        QImage copied;
+        QTRY_VERIFY(copied.loadFromData(readClipboard("image/png"), "PNG"));
+        const double scale = ratio();
+        const double padding = model->padding();
+        QCOMPARE(copied.size(),
+            QSize(qRound((crop.width() + 2 * padding) * scale), qRound((crop.height() + 2 * padding) * scale)));
+        const auto pixel = [&](QPointF imagePoint) {
+            const QPointF inCopy = (imagePoint - crop.topLeft() + QPointF(padding, padding)) * scale;
+            return copied.pixelColor(int(inCopy.x()), int(inCopy.y()));
+        };
+        const auto near = [](QColor a, QColor b) {
+            return qAbs(a.red() - b.red()) < 12 && qAbs(a.green() - b.green()) < 12 && qAbs(a.blue() - b.blue()) < 12;
+        };
+        const QRectF rectangle = model->annotations().first().rect();
+        QVERIFY(near(pixel(QPointF(rectangle.center().x(), rectangle.top())), palette::tealAccent()));
+        QVERIFY(near(pixel(rectangle.center()), plain));
+        // Where the highlight was and went: the snap itself.
+        QVERIFY(near(pixel(highlight.rect().center()), plain));
+        QVERIFY(near(pixel(highlight.rect().center() + QPointF(0, 80)), plain));
+        // The padding surrounds the cropped part, not the whole snap.
+        QVERIFY(!near(pixel(crop.topLeft() - QPointF(10, 10)), plain));
+        QVERIFY(near(pixel(crop.topLeft() + QPointF(20, 20)), plain));
+        window->close();
+    }
+
     // One-pixel columns of black and white, shown at fit 1: every screen
     // pixel must be one snap pixel, not a blend of two.
     void previewIsSharpAtTheScreensRatio()

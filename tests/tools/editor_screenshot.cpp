@@ -1,7 +1,8 @@
 // Renders the editor as users first see it, for docs/screenshots: a sample
-// snap with one annotation of each kind, in the light or the dark palette.
+// snap with one annotation of each kind, in the light or the dark palette;
+// or with a mark selected, a crop being chosen, or numbered steps.
 //
-//   editor_screenshot --dark OUTPUT.png
+//   editor_screenshot [--dark] [--selected | --crop | --steps] OUTPUT.png
 
 #include "editor_screenshot_scene.h"
 
@@ -73,7 +74,7 @@ int main(int argc, char **argv)
     const bool dark = arguments.contains(QStringLiteral("--dark"));
     const QString output = arguments.isEmpty() ? QString() : arguments.last();
     if (output.isEmpty() || output.startsWith(QLatin1String("--"))) {
-        std::fprintf(stderr, "usage: editor_screenshot [--dark] OUTPUT.png\n");
+        std::fprintf(stderr, "usage: editor_screenshot [--dark] [--selected | --crop | --steps] OUTPUT.png\n");
         return 2;
     }
 
@@ -83,12 +84,38 @@ int main(int argc, char **argv)
     snap.image = sampleSnap();
     snap.scale = 1;
     snap.kind = Snap::Kind::window;
-    return screenshot::renderEditor(snap, QStringLiteral("Billing"), dark, output, [](EditorModel &model) {
-        screenshot::mark(model, AnnotationTool::highlight, {292, 194}, {700, 242});
-        screenshot::mark(model, AnnotationTool::redact, {412, 270}, {560, 306});
-        screenshot::mark(model, AnnotationTool::rectangle, {288, 508}, {496, 580});
-        screenshot::mark(model, AnnotationTool::arrow, {760, 660}, {510, 585});
-        screenshot::label(model, {770, 640}, QStringLiteral("Update before Friday"));
-        model.selectTool(AnnotationTool::rectangle);
+    const bool steps = arguments.contains(QStringLiteral("--steps"));
+    const bool selected = arguments.contains(QStringLiteral("--selected"));
+    const bool cropping = arguments.contains(QStringLiteral("--crop"));
+    return screenshot::renderEditor(snap, QStringLiteral("Billing"), dark, output, [=](EditorModel &model) {
+        const auto place = [&model](AnnotationTool tool, QPointF at) {
+            if (model.activeTool() != tool)
+                model.selectTool(tool);
+            model.dragEnded(at, at);
+        };
+        if (steps) {
+            model.setMarkColour(QColor(229, 57, 53));
+            place(AnnotationTool::step, {240, 104});
+            place(AnnotationTool::step, {240, 152});
+            place(AnnotationTool::step, {500, 544});
+            screenshot::mark(model, AnnotationTool::rectangle, {288, 508}, {496, 580});
+        } else {
+            screenshot::mark(model, AnnotationTool::highlight, {292, 194}, {700, 242});
+            screenshot::mark(model, AnnotationTool::redact, {412, 270}, {560, 306});
+            screenshot::mark(model, AnnotationTool::rectangle, {288, 508}, {496, 580});
+            screenshot::mark(model, AnnotationTool::arrow, {760, 660}, {510, 585});
+            screenshot::label(model, {770, 640}, QStringLiteral("Update before Friday"));
+        }
+        if (model.activeTool() != AnnotationTool::rectangle)
+            model.selectTool(AnnotationTool::rectangle);
+        if (selected) {
+            // Picked up on its tip: the arrow shows its two handles.
+            model.dragChanged({510, 585}, {510, 585});
+            model.dragEnded({510, 585}, {510, 585});
+        }
+        if (cropping) {
+            model.beginCrop();
+            model.setPendingCrop(QRectF(270, 70, 880, 620));
+        }
     });
 }
