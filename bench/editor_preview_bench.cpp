@@ -58,7 +58,8 @@ void measurePreviewRepaints(
     const QPointF middle(points / 2, 2160 / snap.scale / 2);
     if (centreMark)
         mark(AnnotationTool::rectangle, middle - QPointF(150, 100), middle + QPointF(150, 100));
-    model.selectTool(AnnotationTool::rectangle);
+    if (model.activeTool() != AnnotationTool::rectangle)
+        model.selectTool(AnnotationTool::rectangle);
 
     QTemporaryDir dir;
     QSettings settings(dir.filePath(QStringLiteral("s.conf")), QSettings::IniFormat);

@@ -377,6 +377,8 @@ private Q_SLOTS:
         QCOMPARE(model.annotations().first().text, QStringLiteral("AR"));
         QCOMPARE(model.activeTool(), std::optional<AnnotationTool>(AnnotationTool::text));
         QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(!model.editingTextID());
+        QVERIFY(!field->isVisible());
 
         // Delete and Backspace remove the selected mark; Esc lets go of it first.
         drag(model, AnnotationTool::rectangle, {300, 300}, {500, 500});

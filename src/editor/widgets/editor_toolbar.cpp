@@ -254,8 +254,16 @@ void EditorToolbar::addToolKeys()
             m_model.clearTool();
     });
     key(QKeySequence(Qt::Key_C), [this] { m_crop->click(); });
-    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)})
-        key(keys, [this] { m_model.applyCrop(); });
+    // Return reaches the window's shortcut before a label's text field: it
+    // ends the typing there, as the field itself would.
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this] {
+            if (m_model.editingTextID())
+                m_model.commitTextEditing();
+            else
+                m_model.applyCrop();
+        });
+    }
     for (const QKeySequence &keys : {QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)})
         key(keys, [this] { m_model.deleteSelection(); });
 }
