@@ -60,7 +60,7 @@ EditorControls::EditorControls(EditorModel &model, QWidget *parent)
     QFont font = m_info->font();
     font.setPixelSize(11);
     m_info->setFont(font);
-    m_zoom = new QLabel(this);
+    m_zoom = new ElidedLabel(QString(), this);
     m_zoom->setObjectName(QStringLiteral("zoomLevel"));
     m_zoom->setFont(font);
     m_zoom->setToolTip(QStringLiteral("Ctrl+0 fits the snap, Ctrl+1 shows it at 100 %"));
@@ -72,11 +72,9 @@ EditorControls::EditorControls(EditorModel &model, QWidget *parent)
     connect(&m_model, &EditorModel::paddingChanged, this, &EditorControls::refresh);
     connect(&m_model, &EditorModel::cornerRadiusChanged, this, &EditorControls::refresh);
     connect(&m_model, &EditorModel::shadowEnabledChanged, this, &EditorControls::refresh);
-    connect(&m_model, &EditorModel::cropChanged, this, [this] {
-        const auto &crop = m_model.pendingCrop() ? m_model.pendingCrop() : m_model.crop();
-        m_info->setText(crop ? snapInfoText(m_model.snap(), crop->size()) : snapInfoText(m_model.snap()));
-    });
+    connect(&m_model, &EditorModel::cropChanged, this, &EditorControls::refreshInfo);
     refresh();
+    refreshInfo();
 }
 
 void EditorControls::changeEvent(QEvent *event)
@@ -92,6 +90,13 @@ void EditorControls::applyInfoColour()
     infoPalette.setColor(QPalette::WindowText, editorColours::tertiary(palette()));
     m_info->setPalette(infoPalette);
     m_zoom->setPalette(infoPalette);
+}
+
+void EditorControls::refreshInfo()
+{
+    // The size of the crop being chosen, else of the crop applied.
+    const auto &crop = m_model.pendingCrop() ? m_model.pendingCrop() : m_model.crop();
+    m_info->setText(crop ? snapInfoText(m_model.snap(), crop->size()) : snapInfoText(m_model.snap()));
 }
 
 void EditorControls::setZoomText(const QString &text)

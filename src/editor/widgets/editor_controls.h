@@ -37,6 +37,7 @@ protected:
 
 private:
     void refresh();
+    void refreshInfo();
     void applyInfoColour();
 
     EditorModel &m_model;
