@@ -318,16 +318,16 @@ void EditorModel::dragChanged(QPointF first, QPointF current)
     switch (m_gesture->kind) {
     case Gesture::Kind::place:
         return;
-    case Gesture::Kind::draw:
+    case Gesture::Kind::draw: {
         if (!m_draft) {
             setDraft(styled(markKind(*m_activeTool).drawn(QUuid::createUuid(), clamped(first), clamped(current))));
             return;
-        } else {
-            Annotation moved = *m_draft;
-            moved.end = clamped(current);
-            setDraft(std::move(moved));
         }
+        Annotation moved = *m_draft;
+        moved.end = clamped(current);
+        setDraft(std::move(moved));
         return;
+    }
     case Gesture::Kind::move: {
         const Annotation &original = m_gesture->original;
         const QPointF by = clampedMove(original, current - first);
@@ -357,21 +357,22 @@ void EditorModel::dragChanged(QPointF first, QPointF current)
 void EditorModel::finishReshaping()
 {
     const Annotation original = m_gesture->original;
-    std::optional<Annotation> shaped = m_draft;
+    const std::optional<Annotation> shaped = m_draft;
     m_gesture.reset();
     const qsizetype index = indexOfMark(m_document.marks, original.id);
-    if (!shaped || index < 0 || (shaped->start == original.start && shaped->end == original.end)) {
-        if (m_draft) {
-            setDraft(std::nullopt);
-            Q_EMIT annotationsChanged();
-        }
+    const bool changedShape = shaped && index >= 0 && (shaped->start != original.start || shaped->end != original.end);
+    // The mark goes back from the draft to the list: views draw what lies
+    // under the draft again (annotationsChanged), then follow (changed).
+    m_draft.reset();
+    Q_EMIT draftChanged();
+    if (!changedShape) {
+        Q_EMIT annotationsChanged();
+        Q_EMIT changed();
         return;
     }
     QList<Annotation> marks = m_document.marks;
     marks[index] = *shaped;
-    m_draft.reset();
     setAnnotations(std::move(marks));
-    Q_EMIT draftChanged();
     pushEdit(std::make_unique<ChangeMarkCommand>(original, *shaped));
 }
 

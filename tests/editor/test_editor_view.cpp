@@ -617,6 +617,32 @@ private Q_SLOTS:
         QCOMPARE(preview->zoom(), std::optional<double>(zoomedIn(fit)));
     }
 
+    // A click on a mark picks it up and puts it down where it was: it is
+    // shown all the while, and nothing else changes.
+    void clickingAMarkKeepsItShown()
+    {
+        EditorModel model(solidSnap(1600, 1200));
+        model.setPadding(0);
+        drag(model, AnnotationTool::highlight, {100, 100}, {300, 200});
+        auto preview = previewWithArea(model, QSize(1048, 648)); // fit 0.5
+        auto fresh = previewWithArea(model, QSize(1048, 648));
+        CompositionLayer *layer = preview->compositionLayer();
+        AnnotationGestureOverlay *overlay = preview->gestureOverlay();
+        layer->grab();
+        QTest::mousePress(overlay, Qt::LeftButton, {}, QPoint(100, 75));
+        layer->grab();
+        QTest::mouseRelease(overlay, Qt::LeftButton, {}, QPoint(100, 75));
+        QVERIFY(model.selectedID());
+        QVERIFY(!model.draft());
+        QCOMPARE(layer->grab().toImage(), fresh->compositionLayer()->grab().toImage());
+        QCOMPARE(model.undoDepth(), 1);
+        // A later change of settings is painted whole, not as a draft's.
+        const int basePaints = layer->basePaintCount();
+        model.setPadding(10);
+        layer->grab();
+        QCOMPARE(layer->basePaintCount(), basePaints + 1);
+    }
+
     void doubleClickOnALabelTypesInItAgain()
     {
         EditorModel model(solidSnap(1600, 1200));

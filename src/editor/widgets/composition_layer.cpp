@@ -27,6 +27,12 @@ CompositionLayer::CompositionLayer(EditorModel &model, QWidget *parent)
     // other change (settings, annotations, the label being typed, the
     // image) reaches the part under the draft.
     connect(&m_model, &EditorModel::draftChanged, this, [this] { m_draftOnlyChange = true; });
+    // A mark picked up into the draft or put back from it changes what lies
+    // under the draft.
+    connect(&m_model, &EditorModel::annotationsChanged, this, [this] {
+        m_draftOnlyChange = false;
+        m_baseValid = false;
+    });
     connect(&m_model, &EditorModel::changed, this, &CompositionLayer::followModel);
 }
 
