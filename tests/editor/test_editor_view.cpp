@@ -53,6 +53,8 @@ public:
         return false;
     }
     QRegion region;
+    // Every pixel of `rect` painted (QRegion::contains only asks for overlap).
+    bool covers(const QRect &rect) const { return (QRegion(rect) - region).isEmpty(); }
 };
 
 class CountingActivation : public WindowActivation
@@ -482,8 +484,8 @@ private Q_SLOTS:
             painted.region = QRegion();
             model.dragChanged({110, 110}, to);
             QTRY_VERIFY(!painted.region.isEmpty());
-            QVERIFY(painted.region.contains(before));
-            QVERIFY(painted.region.contains(shownBox()));
+            QVERIFY(painted.covers(before));
+            QVERIFY(painted.covers(shownBox()));
             QCOMPARE(layer->grab().toImage(), fresh->compositionLayer()->grab().toImage());
         }
         QCOMPARE(layer->basePaintCount(), basePaints + 1);
@@ -641,6 +643,31 @@ private Q_SLOTS:
         model.setPadding(10);
         layer->grab();
         QCOMPARE(layer->basePaintCount(), basePaints + 1);
+    }
+
+    // On a cropped snap a draft is repainted where the crop shows it.
+    void draftOnACroppedSnapRepaintsWhereItIs()
+    {
+        EditorModel model(solidSnap(1600, 1200));
+        model.setPadding(0);
+        model.beginCrop();
+        model.setPendingCrop(QRectF(400, 300, 800, 600));
+        model.applyCrop();
+        auto preview = previewWithArea(model, QSize(448, 348)); // fit 0.5
+        CompositionLayer *layer = preview->compositionLayer();
+        QCOMPARE(layer->fit(), 0.5);
+        PaintedRegion painted(layer);
+        QTRY_VERIFY(!painted.region.isEmpty());
+        model.selectTool(AnnotationTool::highlight);
+        model.dragChanged({500, 400}, {700, 500});
+        // Everything the tool change and the first step asked for, painted.
+        QTRY_VERIFY(painted.covers(layer->rect()));
+        QApplication::processEvents();
+        painted.region = QRegion();
+        model.dragChanged({500, 400}, {900, 700});
+        QTRY_VERIFY(!painted.region.isEmpty());
+        // (100, 100) to (500, 400) in the crop, at half size.
+        QVERIFY(painted.covers(QRect(52, 52, 196, 146)));
     }
 
     void doubleClickOnALabelTypesInItAgain()

@@ -57,7 +57,11 @@ QRect CompositionLayer::draftArea() const
         return {};
     // The mark's own extent, and a margin for antialiasing.
     constexpr double reach = 4;
-    const QRectF inImage = markKind(draft->tool).bounds(*draft).adjusted(-reach, -reach, reach, reach);
+    // Image points from the corner of the part shown (a crop may hide the rest).
+    const QRectF inImage = markKind(draft->tool)
+                               .bounds(*draft)
+                               .adjusted(-reach, -reach, reach, reach)
+                               .translated(-m_model.visibleRect().topLeft());
     const QPointF origin = canvasOrigin() + QPointF(m_model.padding(), m_model.padding()) * m_fit;
     const QRectF shown(origin + inImage.topLeft() * m_fit, inImage.size() * m_fit);
     return shown.toAlignedRect().adjusted(-2, -2, 2, 2) & rect();
