@@ -564,12 +564,15 @@ private Q_SLOTS:
         QLabel *zoom = view.controls()->zoomLabel();
         const double fit = preview->geometry().fit;
         QVERIFY(fit < 0.5);
-        QCOMPARE(zoom->text(), QStringLiteral("Fit \u00B7 %1\u00A0%").arg(std::lround(fit * 100)));
+        QVERIFY(zoom->isHidden()); // fitted: the info text alone, whole, as ever
+        auto *info = qobject_cast<ElidedLabel *>(view.controls()->infoLabel());
+        QCOMPARE(info->shownText(), info->text());
         QVERIFY(preview->horizontalScrollBar()->isHidden());
 
         QTest::keyClick(&view, Qt::Key_1, Qt::ControlModifier);
         QCOMPARE(preview->zoom(), std::optional<double>(1.0));
         QCOMPARE(zoom->text(), QStringLiteral("100\u00A0%"));
+        QVERIFY(zoom->isVisible());
         QVERIFY(preview->horizontalScrollBar()->isVisible() && preview->verticalScrollBar()->isVisible());
         QVERIFY(preview->compositionLayer()->width() <= preview->width());
         QVERIFY(preview->compositionLayer()->height() <= preview->height());
@@ -609,6 +612,7 @@ private Q_SLOTS:
         QCOMPARE(preview->zoom(), std::optional<double>(2.0 / 3));
         QTest::keyClick(&view, Qt::Key_0, Qt::ControlModifier);
         QVERIFY(!preview->zoom());
+        QVERIFY(zoom->isHidden());
         QCOMPARE(preview->geometry().fit, fit);
         QVERIFY(preview->horizontalScrollBar()->isHidden());
 

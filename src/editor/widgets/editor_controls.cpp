@@ -102,6 +102,8 @@ void EditorControls::refreshInfo()
 void EditorControls::setZoomText(const QString &text)
 {
     m_zoom->setText(text);
+    // Hidden, it takes no room (nor the row's spacing) from the info text.
+    m_zoom->setVisible(!text.isEmpty());
 }
 
 void EditorControls::refresh()

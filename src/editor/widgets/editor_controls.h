@@ -29,7 +29,7 @@ public:
     QCheckBox *shadowBox() const { return m_shadow; }
     QLabel *infoLabel() const { return m_info; }
     QLabel *zoomLabel() const { return m_zoom; }
-    // "Fit · 42 %", shown after the info text.
+    // "150 %", shown after the info text while zoomed; none hides it.
     void setZoomText(const QString &text);
 
 protected:

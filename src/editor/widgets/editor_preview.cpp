@@ -178,8 +178,10 @@ void EditorPreview::zoomOut(std::optional<QPointF> anchor)
 
 QString EditorPreview::zoomText() const
 {
-    const QString percent = QString::number(std::lround(m_geometry.fit * 100)) + QStringLiteral("\u00A0%");
-    return m_zoom ? percent : QStringLiteral("Fit \u00B7 ") + percent;
+    // Fitted, as every editor opens, nothing is added beside the info text.
+    if (!m_zoom)
+        return {};
+    return QString::number(std::lround(m_geometry.fit * 100)) + QStringLiteral("\u00A0%");
 }
 
 void EditorPreview::scrollBy(QPointF by)

@@ -46,7 +46,7 @@ public:
     void setZoom(std::optional<double> zoom, std::optional<QPointF> anchor = std::nullopt);
     void zoomIn(std::optional<QPointF> anchor = std::nullopt);
     void zoomOut(std::optional<QPointF> anchor = std::nullopt);
-    // "Fit · 42 %" or "150 %".
+    // "150 %"; empty while fitted.
     QString zoomText() const;
 
 Q_SIGNALS:
