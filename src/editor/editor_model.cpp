@@ -577,10 +577,11 @@ void EditorModel::applyDocument(EditDocument document)
         m_gesture.reset();
         setDraft(std::nullopt);
     }
+    const bool wasCropping = m_pendingCrop.has_value();
     m_pendingCrop.reset();
     if (m_selectedID && indexOfMark(document.marks, *m_selectedID) < 0)
         selectMark(std::nullopt);
-    const bool cropChanges = document.crop != m_document.crop;
+    const bool cropChanges = wasCropping || document.crop != m_document.crop;
     m_document.crop = document.crop;
     if (cropChanges)
         Q_EMIT cropChanged();

@@ -581,6 +581,15 @@ private Q_SLOTS:
         QVERIFY(model.annotations().isEmpty());
         model.redo();
         QVERIFY(model.crop());
+
+        // Undo while a crop is being chosen ends the choosing, and says so.
+        addMark(model, AnnotationTool::arrow, {20, 30}, {60, 70});
+        model.beginCrop();
+        crops.clear();
+        model.undo();
+        QVERIFY(!model.pendingCrop());
+        QVERIFY(model.annotations().isEmpty());
+        QCOMPARE(crops.count(), 1);
     }
 
     void applyingTheWholeImageIsNoCrop()
