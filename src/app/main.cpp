@@ -387,7 +387,8 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
     server.close();
     if (recognitionWorkers)
         recognitionWorkers->cancelAll();
-    if (!waitForBackgroundTasks(quitGraceMs)) {
+    const QDeadlineTimer grace(quitGraceMs);
+    if (!store->finishWriting(int(grace.remainingTime())) || !waitForBackgroundTasks(int(grace.remainingTime()))) {
         logLine(QStringLiteral("VelkinSnap: quit before every original was written"));
         std::fflush(nullptr);
         std::_Exit(status);

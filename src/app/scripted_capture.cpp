@@ -115,24 +115,30 @@ void ScriptedCapture::start(const Command &command, const Reply &reply, const st
     }
 }
 
-void ScriptedCapture::finish(const CaptureOptions &options, const CaptureResult &result, const Reply &reply)
+void ScriptedCapture::finish(const CaptureOptions &options, const CaptureResult &result, const Reply &replyToCaller)
 {
     switch (result.status) {
     case CaptureResult::Status::cancelled:
-        reply(cancelledAnswer);
+        replyToCaller(cancelledAnswer);
         return;
     case CaptureResult::Status::failed:
-        reply(errorAnswer(result.error.isEmpty() ? QStringLiteral("capture failed") : result.error));
+        replyToCaller(errorAnswer(result.error.isEmpty() ? QStringLiteral("capture failed") : result.error));
         return;
     case CaptureResult::Status::captured:
         break;
     }
+    const QPointer<ScriptedCapture> self(this);
+    const Reply reply = [self, snapId = result.snap.id, toCaller = replyToCaller](const QString &answer) {
+        if (self)
+            self->replyOnceOriginalSettled(snapId, answer, toCaller);
+        else
+            toCaller(answer);
+    };
     if (options.outputPath.isEmpty() && !options.clipboard) {
         reply(okAnswer);
         return;
     }
 
-    const QPointer<ScriptedCapture> self(this);
     const QImage image = result.snap.image;
     const double scale = result.snap.scale;
     // Someone is waiting for this file: it is encoded at normal priority, not
@@ -167,6 +173,30 @@ void ScriptedCapture::finish(const CaptureOptions &options, const CaptureResult 
             },
             Qt::QueuedConnection);
     });
+}
+
+void ScriptedCapture::replyOnceOriginalSettled(const QUuid &snapId, const QString &answer, const Reply &reply)
+{
+    SnapStore *store = m_appState ? m_appState->store() : nullptr;
+    if (answer != okAnswer || !store) {
+        reply(answer);
+        return;
+    }
+    const auto settled = [reply](const QString &error) {
+        reply(error.isEmpty() ? okAnswer : errorAnswer(QStringLiteral("Could not keep the original: ") + error));
+    };
+    if (!store->isWritingOriginal(snapId)) {
+        settled(store->originalError(snapId));
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(
+        store, &SnapStore::originalSettled, this, [snapId, settled, connection](const QUuid &id, const QString &error) {
+            if (id != snapId)
+                return;
+            QObject::disconnect(*connection);
+            settled(error);
+        });
 }
 
 int ScriptedCapture::exitStatusForAnswer(const QString &answer, QString *message)

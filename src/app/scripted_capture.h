@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -59,7 +60,10 @@ private:
     };
 
     void start(const Command &command, const Reply &reply, const std::shared_ptr<Progress> &progress);
-    void finish(const CaptureOptions &options, const CaptureResult &result, const Reply &reply);
+    void finish(const CaptureOptions &options, const CaptureResult &result, const Reply &replyToCaller);
+    // "ok" only once a kept snap's original is on disk; an error when it
+    // could not be written.
+    void replyOnceOriginalSettled(const QUuid &snapId, const QString &answer, const Reply &reply);
 
     QPointer<AppState> m_appState;
     ClipboardWriter m_clipboard;

@@ -16,14 +16,30 @@ void appendEscapedUnit(QByteArray &out, char16_t unit)
     out.append(escaped);
 }
 
+void appendUtf8(QByteArray &out, char32_t code)
+{
+    if (code < 0x800) {
+        out.append(static_cast<char>(0xc0 | (code >> 6)));
+    } else if (code < 0x10000) {
+        out.append(static_cast<char>(0xe0 | (code >> 12)));
+        out.append(static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
+    } else {
+        out.append(static_cast<char>(0xf0 | (code >> 18)));
+        out.append(static_cast<char>(0x80 | ((code >> 12) & 0x3f)));
+        out.append(static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
+    }
+    out.append(static_cast<char>(0x80 | (code & 0x3f)));
+}
+
 void appendJsonString(QByteArray &out, const QString &text)
 {
     out.append('"');
     const qsizetype length = text.size();
+    const QChar *units = text.constData();
     for (qsizetype i = 0; i < length; ++i) {
-        const char16_t unit = text.at(i).unicode();
-        if (QChar::isHighSurrogate(unit) && i + 1 < length && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-            out.append(QStringView(text).mid(i, 2).toUtf8());
+        const char16_t unit = units[i].unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < length && QChar::isLowSurrogate(units[i + 1].unicode())) {
+            appendUtf8(out, QChar::surrogateToUcs4(unit, units[i + 1].unicode()));
             ++i;
             continue;
         }
@@ -64,7 +80,7 @@ void appendJsonString(QByteArray &out, const QString &text)
             else if (unit < 0x80)
                 out.append(static_cast<char>(unit));
             else
-                out.append(QString(QChar(unit)).toUtf8());
+                appendUtf8(out, unit);
         }
     }
     out.append('"');
@@ -87,23 +103,139 @@ std::optional<QString> requiredString(const QJsonObject &object, const char *key
     return value.toString();
 }
 
+// Reads what appendJsonString wrote, from the opening quote on; leaves `in`
+// after the closing quote. Nothing when it is not such a string.
+std::optional<QString> readJsonString(QByteArrayView &in)
+{
+    if (in.isEmpty() || in.front() != '"')
+        return std::nullopt;
+    QString text;
+    qsizetype i = 1;
+    qsizetype runStart = i;
+    const auto flushRun = [&] {
+        if (i > runStart)
+            text.append(QString::fromUtf8(in.sliced(runStart, i - runStart)));
+    };
+    while (i < in.size()) {
+        const char c = in[i];
+        if (c == '"') {
+            flushRun();
+            in = in.sliced(i + 1);
+            return text;
+        }
+        if (static_cast<unsigned char>(c) < 0x20)
+            return std::nullopt;
+        if (c != '\\') {
+            ++i;
+            continue;
+        }
+        flushRun();
+        if (i + 1 >= in.size())
+            return std::nullopt;
+        const char escaped = in[i + 1];
+        i += 2;
+        switch (escaped) {
+        case '"':
+        case '\\':
+        case '/':
+            text.append(QLatin1Char(escaped));
+            break;
+        case 'n':
+            text.append(QLatin1Char('\n'));
+            break;
+        case 'r':
+            text.append(QLatin1Char('\r'));
+            break;
+        case 't':
+            text.append(QLatin1Char('\t'));
+            break;
+        case 'b':
+            text.append(QLatin1Char('\b'));
+            break;
+        case 'f':
+            text.append(QLatin1Char('\f'));
+            break;
+        case 'u': {
+            if (i + 4 > in.size())
+                return std::nullopt;
+            bool ok = false;
+            const uint unit = in.sliced(i, 4).toUInt(&ok, 16);
+            if (!ok)
+                return std::nullopt;
+            text.append(QChar(static_cast<char16_t>(unit)));
+            i += 4;
+            break;
+        }
+        default:
+            return std::nullopt;
+        }
+        runStart = i;
+    }
+    return std::nullopt;
+}
+
+bool skip(QByteArrayView &in, QByteArrayView literal)
+{
+    if (!in.startsWith(literal))
+        return false;
+    in = in.sliced(literal.size());
+    return true;
+}
+
 } // namespace
+
+QByteArray encodeIndexEntry(const IndexEntry &entry)
+{
+    QByteArray out;
+    out.reserve(160 + entry.createdAt.size() + entry.file.size() + entry.id.size() + entry.kind.size()
+        + (entry.ocrText ? entry.ocrText->size() + 24 : 0));
+    const bool hasText = entry.ocrText.has_value();
+    out.append("  {\n");
+    appendMember(out, "created_at", entry.createdAt, false);
+    appendMember(out, "file", entry.file, false);
+    appendMember(out, "id", entry.id, false);
+    appendMember(out, "kind", entry.kind, !hasText);
+    if (hasText)
+        appendMember(out, "ocr_text", *entry.ocrText, true);
+    out.append("  }");
+    return out;
+}
+
+std::optional<IndexEntry> decodeIndexEntry(QByteArrayView block)
+{
+    IndexEntry entry;
+    if (!skip(block, "  {\n    \"created_at\" : "))
+        return std::nullopt;
+    auto createdAt = readJsonString(block);
+    if (!createdAt || !skip(block, ",\n    \"file\" : "))
+        return std::nullopt;
+    auto file = readJsonString(block);
+    if (!file || !skip(block, ",\n    \"id\" : "))
+        return std::nullopt;
+    auto id = readJsonString(block);
+    if (!id || !skip(block, ",\n    \"kind\" : "))
+        return std::nullopt;
+    auto kind = readJsonString(block);
+    if (!kind)
+        return std::nullopt;
+    entry = IndexEntry {std::move(*id), std::move(*file), std::move(*createdAt), std::move(*kind), std::nullopt};
+    if (skip(block, ",\n    \"ocr_text\" : ")) {
+        entry.ocrText = readJsonString(block);
+        if (!entry.ocrText)
+            return std::nullopt;
+    }
+    if (block != QByteArrayView("\n  }"))
+        return std::nullopt;
+    return entry;
+}
 
 QByteArray encodeIndex(const QList<IndexEntry> &entries)
 {
     QByteArray out;
     out.append("[\n");
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        const IndexEntry &entry = entries.at(i);
-        const bool hasText = entry.ocrText.has_value();
-        out.append("  {\n");
-        appendMember(out, "created_at", entry.createdAt, false);
-        appendMember(out, "file", entry.file, false);
-        appendMember(out, "id", entry.id, false);
-        appendMember(out, "kind", entry.kind, !hasText);
-        if (hasText)
-            appendMember(out, "ocr_text", *entry.ocrText, true);
-        out.append(i + 1 < entries.size() ? "  },\n" : "  }\n");
+        out.append(encodeIndexEntry(entries.at(i)));
+        out.append(i + 1 < entries.size() ? ",\n" : "\n");
     }
     out.append("]");
     return out;

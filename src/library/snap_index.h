@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -21,6 +22,14 @@ struct IndexEntry
 
     friend bool operator==(const IndexEntry &, const IndexEntry &) = default;
 };
+
+// One entry as index.json holds it: from the two spaces before its opening
+// brace to its closing brace, without the comma that may follow.
+QByteArray encodeIndexEntry(const IndexEntry &entry);
+
+// Reads an entry in exactly the form encodeIndexEntry writes (which is what
+// makes it fast); anything else gives nothing.
+std::optional<IndexEntry> decodeIndexEntry(QByteArrayView block);
 
 // Pretty-printed JSON: two-space indentation, " : " between key and value, keys
 // sorted, forward slashes escaped, no line break after the closing bracket.

@@ -6,15 +6,13 @@
 #include "support/log.h"
 #include "support/regular_file_read.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTimeZone>
 
-#include <cerrno>
-#include <cstdio>
-#include <sys/stat.h>
+#include <condition_variable>
+#include <mutex>
 
 namespace velkin {
 
@@ -23,35 +21,69 @@ namespace {
 const QString keepOriginalsKey = QStringLiteral("keepOriginals");
 const QString indexFileName = QStringLiteral("index.json");
 
-// Background job: encode and write one original. Holds only the values it was given.
-void writePngFile(const QImage &image, double scale, const QString &target)
+// Background job: encode and write one original, flushed to the disk before
+// it takes its name. Holds only the values it was given. Returns what went
+// wrong, or nothing.
+std::optional<QString> writePngFile(const QImage &image, double scale, const QString &folder, const QString &target)
 {
+    if (folder.isEmpty())
+        return QStringLiteral("no data folder for this user");
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("cannot create folder ") + folder;
     const QByteArray png = encodePng(image, scale, PngOptions {6});
     if (png.isEmpty())
-        return;
-    if (const std::optional<QString> error = writeFileAtomically(target, png))
-        logLine(QStringLiteral("VelkinSnap: failed to write original: ") + *error);
+        return QStringLiteral("cannot encode the image as PNG");
+    return writeFileAtomically(target, QList<QByteArrayView> {png}, FileFlush::beforeRename);
 }
 
-// Whether anything at all, even a dangling link, is at `path`.
-bool somethingAt(const QString &path)
+int remainingMs(const QDeadlineTimer &deadline)
 {
-    struct stat info
-    {
-    };
-    return lstat(QFile::encodeName(path).constData(), &info) == 0;
+    return deadline.isForever() ? -1 : int(deadline.remainingTime());
 }
 
 } // namespace
+
+// The index file being read on a background thread.
+struct SnapStore::Loading
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    // Set once finished.
+    SnapIndexEntries entries;
+    bool unreadable = false;
+};
+
+// Originals being written on background threads, and what became of them.
+struct SnapStore::OriginalsInFlight
+{
+    struct Outcome
+    {
+        QUuid id;
+        std::optional<QString> error;
+    };
+    std::mutex mutex;
+    std::condition_variable settled;
+    int writing = 0;
+    QList<Outcome> outcomes; // not yet taken by the main thread
+};
 
 SnapStore::SnapStore(Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , m_deps(std::move(dependencies))
     , m_snapsFolder(m_deps.snapsFolder)
+    , m_originals(std::make_shared<OriginalsInFlight>())
+    , m_writer(std::make_unique<SnapIndexWriter>(
+          SnapIndexWriter::Settings {m_snapsFolder, m_deps.maximumIndexFileSize, m_deps.writeIndexFile}))
 {
     if (m_deps.settings)
         m_keepOriginals = m_deps.settings->value(keepOriginalsKey, false).toBool();
-    loadIndex();
+    startLoading();
+}
+
+SnapStore::~SnapStore()
+{
+    finishWriting();
 }
 
 QString SnapStore::defaultSnapsFolder()
@@ -81,22 +113,112 @@ void SnapStore::setKeepOriginals(bool keep)
     Q_EMIT keepOriginalsChanged(keep);
 }
 
-void SnapStore::loadIndex()
+void SnapStore::startLoading()
 {
     const QString path = indexFilePath();
-    if (path.isEmpty())
-        return;
-    // Anything but a regular file of sane size (a FIFO, a link, a folder, a
-    // file we may not read) counts as unreadable and is moved aside later.
-    const RegularFileRead file = readRegularFile(path, maximumIndexFileSize);
-    if (file.status == RegularFileRead::Status::missing)
-        return;
-    const auto decoded = file.status == RegularFileRead::Status::read ? decodeIndex(file.bytes) : std::nullopt;
-    if (!decoded) {
-        m_unreadableIndexOnDisk = true;
+    if (path.isEmpty()) {
+        m_indexLoaded = true;
         return;
     }
-    m_index = *decoded;
+    m_loading = std::make_shared<Loading>();
+    const qint64 maximumSize = m_deps.maximumIndexFileSize;
+    const std::function<RegularFileRead(const QString &, qint64)> read
+        = m_deps.readIndexFile ? m_deps.readIndexFile : readRegularFile;
+    // The job tells this store before it says it has finished, and the store
+    // waits for that before it goes: it is alive when told.
+    runInBackground([loading = m_loading, path, maximumSize, read, store = this] {
+        // Anything but a regular file of sane size (a FIFO, a link, a folder,
+        // a file we may not read) counts as unreadable and is moved aside
+        // before the first write.
+        RegularFileRead file = read(path, maximumSize);
+        std::optional<SnapIndexEntries> entries;
+        if (file.status == RegularFileRead::Status::read)
+            entries = SnapIndexEntries::fromFile(std::move(file.bytes));
+        QMetaObject::invokeMethod(
+            store, [store] { store->takeLoadedIndex(); }, Qt::QueuedConnection);
+        std::lock_guard lock(loading->mutex);
+        loading->unreadable = file.status == RegularFileRead::Status::unusable
+            || (file.status == RegularFileRead::Status::read && !entries);
+        if (entries)
+            loading->entries = std::move(*entries);
+        loading->finished = true;
+        loading->done.notify_all();
+    });
+}
+
+bool SnapStore::waitForIndex(int timeoutMs)
+{
+    if (m_indexLoaded)
+        return true;
+    {
+        std::unique_lock lock(m_loading->mutex);
+        const auto finished = [this] { return m_loading->finished; };
+        if (timeoutMs < 0)
+            m_loading->done.wait(lock, finished);
+        else if (!m_loading->done.wait_for(lock, std::chrono::milliseconds(timeoutMs), finished))
+            return false;
+    }
+    takeLoadedIndex();
+    return true;
+}
+
+void SnapStore::takeLoadedIndex()
+{
+    if (m_indexLoaded)
+        return;
+    {
+        std::lock_guard lock(m_loading->mutex);
+        if (!m_loading->finished)
+            return;
+        m_loaded = std::move(m_loading->entries);
+        if (m_loading->unreadable)
+            m_writer->moveAsideBeforeFirstWrite();
+    }
+    m_indexLoaded = true;
+    for (const auto &[id, text] : std::as_const(m_textForEarlierEntries)) {
+        const qsizetype i = m_loaded.indexOf(id);
+        if (i < 0)
+            continue;
+        IndexEntry entry = m_loaded.at(i);
+        entry.ocrText = text;
+        m_loaded.replace(i, entry);
+        m_changedWhileLoading = true;
+    }
+    m_textForEarlierEntries.clear();
+    if (m_changedWhileLoading)
+        writeIndex();
+    m_changedWhileLoading = false;
+    Q_EMIT indexLoaded();
+}
+
+SnapIndexEntries SnapStore::indexEntries() const
+{
+    SnapIndexEntries entries = m_loaded;
+    for (const KeptSnap &kept : m_kept) {
+        if (kept.state == KeptSnap::State::kept)
+            entries.appendEncoded(kept.encoded);
+    }
+    return entries;
+}
+
+QList<IndexEntry> SnapStore::index() const
+{
+    const SnapIndexEntries entries = indexEntries();
+    QList<IndexEntry> decoded;
+    decoded.reserve(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        decoded.append(entries.at(i));
+    return decoded;
+}
+
+void SnapStore::writeIndex()
+{
+    if (!m_indexLoaded) {
+        // Written once the earlier entries are known, after them.
+        m_changedWhileLoading = true;
+        return;
+    }
+    m_writer->write(indexEntries());
 }
 
 void SnapStore::add(const Snap &snap)
@@ -104,6 +226,7 @@ void SnapStore::add(const Snap &snap)
     m_snaps.prepend(snap);
     while (m_snaps.size() > maximumRecentSnaps)
         m_snaps.removeLast();
+    m_addedThisRun.insert(snap.id);
     Q_EMIT snapsChanged();
 
     if (m_keepOriginals)
@@ -113,66 +236,90 @@ void SnapStore::add(const Snap &snap)
 
 void SnapStore::persistSnap(const Snap &snap)
 {
-    IndexEntry entry;
-    entry.id = uuidString(snap.id);
-    entry.file = entry.id + QStringLiteral(".png");
-    entry.createdAt = indexDateString(snap.createdAt);
-    entry.kind = kindRawValue(snap.kind);
-    entry.ocrText = snap.ocrText;
-    m_index.append(entry);
-    writeIndex();
+    KeptSnap kept;
+    kept.id = snap.id;
+    kept.entry.id = uuidString(snap.id);
+    kept.entry.file = kept.entry.id + QStringLiteral(".png");
+    kept.entry.createdAt = indexDateString(snap.createdAt);
+    kept.entry.kind = kindRawValue(snap.kind);
+    kept.entry.ocrText = snap.ocrText;
+    m_kept.append(kept);
 
-    if (m_snapsFolder.isEmpty())
-        return;
-    const QString target = m_snapsFolder + QLatin1Char('/') + entry.file;
+    const QString folder = m_snapsFolder;
+    const QString target = folder.isEmpty() ? QString() : folder + QLatin1Char('/') + kept.entry.file;
     const QImage image = snap.image;
     const double scale = snap.scale;
-    runInBackground([image, scale, target] { writePngFile(image, scale, target); });
+    {
+        std::lock_guard lock(m_originals->mutex);
+        ++m_originals->writing;
+    }
+    // As with loading: the store waits for every job it started before it goes.
+    runInBackground([originals = m_originals, store = this, id = snap.id, image, scale, folder, target] {
+        const std::optional<QString> error = writePngFile(image, scale, folder, target);
+        QMetaObject::invokeMethod(
+            store, [store] { store->takeWrittenOriginals(); }, Qt::QueuedConnection);
+        std::lock_guard lock(originals->mutex);
+        originals->outcomes.append({id, error});
+        --originals->writing;
+        originals->settled.notify_all();
+    });
 }
 
-bool SnapStore::moveUnreadableIndexAside()
+void SnapStore::takeWrittenOriginals()
 {
-    const QString path = indexFilePath();
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    QString aside = path + QStringLiteral(".unreadable-") + stamp;
-    for (int n = 1; somethingAt(aside); ++n)
-        aside = path + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
-    // rename(2) moves a link or a folder itself, whatever it points at or holds.
-    if (!somethingAt(path)) {
-        m_unreadableIndexOnDisk = false;
-        return true;
+    QList<OriginalsInFlight::Outcome> outcomes;
+    {
+        std::lock_guard lock(m_originals->mutex);
+        outcomes.swap(m_originals->outcomes);
     }
-    if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0) {
-        logLine(QStringLiteral("VelkinSnap: unreadable snap index moved aside to ") + aside);
-        m_unreadableIndexOnDisk = false;
-        return true;
+    if (outcomes.isEmpty())
+        return;
+    bool indexChanged = false;
+    for (const OriginalsInFlight::Outcome &outcome : std::as_const(outcomes)) {
+        KeptSnap *kept = keptSnap(outcome.id);
+        if (!kept)
+            continue;
+        if (outcome.error) {
+            kept->state = KeptSnap::State::failed;
+            kept->error = *outcome.error;
+            logLine(QStringLiteral("VelkinSnap: failed to write original: ") + *outcome.error);
+        } else {
+            kept->state = KeptSnap::State::kept;
+            kept->encoded = encodeIndexEntry(kept->entry);
+            indexChanged = true;
+        }
     }
-    // Said once: every later write would only repeat it.
-    if (!m_moveAsideFailureLogged) {
-        logLine(QStringLiteral("VelkinSnap: failed to write snap index: cannot move the unreadable index aside: ")
-            + qt_error_string(errno));
-        m_moveAsideFailureLogged = true;
-    }
-    return false;
+    // One write for every original that arrived together.
+    if (indexChanged)
+        writeIndex();
+    for (const OriginalsInFlight::Outcome &outcome : std::as_const(outcomes))
+        Q_EMIT originalSettled(outcome.id, outcome.error.value_or(QString()));
 }
 
-void SnapStore::writeIndex()
+SnapStore::KeptSnap *SnapStore::keptSnap(const QUuid &id)
 {
-    const QString failure = QStringLiteral("VelkinSnap: failed to write snap index: ");
-    if (m_snapsFolder.isEmpty()) {
-        logLine(failure + QStringLiteral("no data folder for this user"));
-        return;
+    for (KeptSnap &kept : m_kept) {
+        if (kept.id == id)
+            return &kept;
     }
-    if (!QDir().mkpath(m_snapsFolder)) {
-        logLine(failure + QStringLiteral("cannot create folder ") + m_snapsFolder);
-        return;
-    }
-    if (m_unreadableIndexOnDisk && !moveUnreadableIndexAside())
-        return;
+    return nullptr;
+}
 
-    const QByteArray bytes = encodeIndex(m_index);
-    if (const std::optional<QString> error = writeFileAtomically(indexFilePath(), bytes))
-        logLine(failure + *error);
+const SnapStore::KeptSnap *SnapStore::keptSnap(const QUuid &id) const
+{
+    return const_cast<SnapStore *>(this)->keptSnap(id);
+}
+
+bool SnapStore::isWritingOriginal(const QUuid &snapId) const
+{
+    const KeptSnap *kept = keptSnap(snapId);
+    return kept && kept->state == KeptSnap::State::writing;
+}
+
+QString SnapStore::originalError(const QUuid &snapId) const
+{
+    const KeptSnap *kept = keptSnap(snapId);
+    return kept ? kept->error : QString();
 }
 
 void SnapStore::applyRecognizedText(const std::optional<QString> &text, const QUuid &snapId)
@@ -188,16 +335,44 @@ void SnapStore::applyRecognizedText(const std::optional<QString> &text, const QU
         }
     }
 
-    const QString idString = uuidString(snapId);
-    for (IndexEntry &entry : m_index) {
-        if (entry.id == idString) {
-            entry.ocrText = *text;
+    if (KeptSnap *kept = keptSnap(snapId)) {
+        kept->entry.ocrText = *text;
+        // One still being written gets its text with its entry.
+        if (kept->state == KeptSnap::State::kept) {
+            kept->encoded = encodeIndexEntry(kept->entry);
             writeIndex();
-            break;
+        }
+    } else if (!m_addedThisRun.contains(snapId)) {
+        // Not from this run: an earlier entry may have this id.
+        const QString id = uuidString(snapId);
+        if (!m_indexLoaded) {
+            m_textForEarlierEntries.append({id, *text});
+        } else if (const qsizetype i = m_loaded.indexOf(id); i >= 0) {
+            IndexEntry entry = m_loaded.at(i);
+            entry.ocrText = *text;
+            m_loaded.replace(i, entry);
+            writeIndex();
         }
     }
 
     Q_EMIT recognizedTextApplied(*text, snapId);
+}
+
+bool SnapStore::finishWriting(int timeoutMs)
+{
+    const QDeadlineTimer deadline = timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeoutMs);
+    {
+        std::unique_lock lock(m_originals->mutex);
+        const auto settled = [this] { return m_originals->writing == 0; };
+        if (deadline.isForever())
+            m_originals->settled.wait(lock, settled);
+        else if (!m_originals->settled.wait_for(lock, std::chrono::milliseconds(remainingMs(deadline)), settled))
+            return false;
+    }
+    takeWrittenOriginals();
+    if (!waitForIndex(remainingMs(deadline)))
+        return false;
+    return m_writer->waitForWrites(remainingMs(deadline));
 }
 
 } // namespace velkin

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -14,5 +16,15 @@ namespace velkin {
 // the usual permissions (0666 less the umask). Returns the system's words for
 // what failed, or nothing on success.
 std::optional<QString> writeFileAtomically(const QString &path, const QByteArray &bytes);
+
+enum class FileFlush
+{
+    none, // the new file may still be in the system's cache when it replaces the old one
+    beforeRename, // on the disk before anyone can find it (a crash cannot leave it empty)
+};
+
+// The same for a file made of several parts, written one after the other.
+std::optional<QString> writeFileAtomically(
+    const QString &path, const QList<QByteArrayView> &parts, FileFlush flush = FileFlush::none);
 
 } // namespace velkin

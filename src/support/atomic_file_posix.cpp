@@ -27,7 +27,7 @@ QString systemError(int error)
     return qt_error_string(error);
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
+bool writeAll(int fd, QByteArrayView bytes)
 {
     const char *data = bytes.constData();
     qsizetype left = bytes.size();
@@ -48,6 +48,11 @@ bool writeAll(int fd, const QByteArray &bytes)
 
 std::optional<QString> writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
+    return writeFileAtomically(path, QList<QByteArrayView> {bytes});
+}
+
+std::optional<QString> writeFileAtomically(const QString &path, const QList<QByteArrayView> &parts, FileFlush flush)
+{
     const QFileInfo info(path);
     // Hidden, in the same folder: the rename stays on one file system.
     QByteArray temporary
@@ -58,7 +63,13 @@ std::optional<QString> writeFileAtomically(const QString &path, const QByteArray
         return systemError(errno);
 
     int error = 0;
-    if (fchmod(fd, 0666 & ~processUmask) != 0 || !writeAll(fd, bytes))
+    if (fchmod(fd, 0666 & ~processUmask) != 0)
+        error = errno;
+    for (const QByteArrayView part : parts) {
+        if (error == 0 && !writeAll(fd, part))
+            error = errno;
+    }
+    if (error == 0 && flush == FileFlush::beforeRename && ::fdatasync(fd) != 0)
         error = errno;
     if (::close(fd) != 0 && error == 0)
         error = errno;

@@ -64,12 +64,15 @@ RegularFileRead readRegularFile(const QString &path, qint64 maximumSize)
                 break;
             total += n;
         }
-        if (error != 0)
+        if (error != 0) {
             result = unusable(qt_error_string(error));
-        else if (total > maximumSize)
+        } else if (total > maximumSize) {
             result = unusable(QStringLiteral("larger than %1 bytes").arg(maximumSize));
-        else
-            result = RegularFileRead {RegularFileRead::Status::read, bytes.left(total), {}};
+        } else {
+            // Without a copy: an index file can be large.
+            bytes.truncate(total);
+            result = RegularFileRead {RegularFileRead::Status::read, std::move(bytes), {}};
+        }
     }
     ::close(fd);
     return result;

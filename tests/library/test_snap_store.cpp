@@ -22,6 +22,9 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -115,6 +118,58 @@ private:
     void (*m_handler)(int) = nullptr;
 };
 
+// A folder nobody may write into while this lives: permission bits, and for
+// root (whom they do not stop) the file system's immutable flag.
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(const QString &path)
+        : m_path(QFile::encodeName(path))
+    {
+        QDir().mkpath(path);
+        ::chmod(m_path.constData(), 0555);
+        m_reason = qt_error_string(EACCES);
+        if (geteuid() == 0) {
+            m_works = setImmutable(true);
+            m_reason = qt_error_string(EPERM);
+        }
+    }
+    ~ReadOnlyFolder()
+    {
+        if (m_works && geteuid() == 0)
+            setImmutable(false);
+        ::chmod(m_path.constData(), 0755);
+    }
+    bool works() const { return m_works; }
+    // What the system says to a file created in it.
+    QString reason() const { return m_reason; }
+
+private:
+    bool setImmutable(bool on)
+    {
+        const int fd = ::open(m_path.constData(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return done;
+    }
+
+    QByteArray m_path;
+    bool m_works = true;
+    QString m_reason;
+};
+
+IndexEntry entryFor(const Snap &snap)
+{
+    const QString id = uuidString(snap.id);
+    return IndexEntry {
+        id, id + QStringLiteral(".png"), indexDateString(snap.createdAt), kindRawValue(snap.kind), snap.ocrText};
+}
+
 // What sits at a path, without following a link there.
 QString fileTypeAt(const QString &path)
 {
@@ -146,10 +201,18 @@ private:
     QString snapsFolder() const { return m_dir.filePath(QStringLiteral("data/VelkinSnap/snaps")); }
     QString indexPath() const { return snapsFolder() + QStringLiteral("/index.json"); }
 
-    std::unique_ptr<SnapStore> makeStore(const TextRecognizer *recognizer = nullptr, QString folder = {})
+    // Small enough to write a file past it in a test.
+    static constexpr qint64 smallIndexCap = 64 * 1024;
+
+    std::unique_ptr<SnapStore> makeStore(const TextRecognizer *recognizer = nullptr, QString folder = {},
+        qint64 indexCap = SnapStore::maximumIndexFileSize, SnapIndexWriter::FileWriter writeIndexFile = {},
+        std::function<RegularFileRead(const QString &, qint64)> readIndexFile = {})
     {
-        auto store = std::make_unique<SnapStore>(
-            SnapStore::Dependencies {m_settings.get(), folder.isEmpty() ? snapsFolder() : folder});
+        SnapStore::Dependencies dependencies {m_settings.get(), folder.isEmpty() ? snapsFolder() : folder};
+        dependencies.maximumIndexFileSize = indexCap;
+        dependencies.writeIndexFile = std::move(writeIndexFile);
+        dependencies.readIndexFile = std::move(readIndexFile);
+        auto store = std::make_unique<SnapStore>(std::move(dependencies));
         // Wired as the app's composition root wires them.
         if (recognizer)
             new RecognitionQueue(recognizer, store.get(), store.get());
@@ -311,9 +374,9 @@ private Q_SLOTS:
         for (int i = 0; i < 10; ++i)
             QCOMPARE(store->snaps().at(i).id, ids.at(i));
         // The index is never trimmed: the first snap's entry stays.
+        QVERIFY(store->finishWriting(10000));
         QCOMPARE(store->index().size(), 11);
         QCOMPARE(store->index().first().id, uuidString(ids.last()));
-        waitForBackgroundTasks();
         QVERIFY(QFile::exists(snapsFolder() + QLatin1Char('/') + uuidString(ids.last()) + QStringLiteral(".png")));
     }
 
@@ -336,7 +399,7 @@ private Q_SLOTS:
         Snap snap = makeSnap(2000, 1000, 2.0, Snap::Kind::window);
         store->add(snap);
 
-        // The index is written at once, before the original.
+        QVERIFY(store->finishWriting(10000));
         const auto decoded = decodeIndex(readAll(indexPath()));
         QVERIFY(decoded);
         QCOMPARE(decoded->size(), 1);
@@ -348,7 +411,6 @@ private Q_SLOTS:
         QVERIFY(!entry.ocrText);
         QVERIFY(!readAll(indexPath()).endsWith('\n'));
 
-        waitForBackgroundTasks();
         QImageReader reader(snapsFolder() + QLatin1Char('/') + entry.file);
         QCOMPARE(reader.format(), QByteArray("png"));
         const QImage written = reader.read();
@@ -379,9 +441,11 @@ private Q_SLOTS:
             = R"([{"id":"OLD","file":"OLD.png","created_at":"2020-01-01T00:00:00.000Z","kind":"area","ocr_text":"kept"}])";
         writeFile(indexPath(), earlier);
         auto store = makeStore();
+        QVERIFY(store->waitForIndex(10000));
         QCOMPARE(store->index().size(), 1);
         store->setKeepOriginals(true);
         store->add(makeSnap());
+        QVERIFY(store->finishWriting(10000));
         const auto decoded = decodeIndex(readAll(indexPath()));
         QVERIFY(decoded);
         QCOMPARE(decoded->size(), 2);
@@ -395,11 +459,13 @@ private Q_SLOTS:
         writeFile(indexPath(), damaged);
         RecordingLogSink log;
         auto store = makeStore();
+        QVERIFY(store->waitForIndex(10000));
         QVERIFY(store->index().isEmpty());
         QVERIFY(log.lines().isEmpty()); // nothing happens until something is written
 
         store->setKeepOriginals(true);
         store->add(makeSnap());
+        QVERIFY(store->finishWriting(10000));
 
         const auto decoded = decodeIndex(readAll(indexPath()));
         QVERIFY(decoded);
@@ -412,6 +478,7 @@ private Q_SLOTS:
 
         // Only once: later writes replace the new, good file.
         store->add(makeSnap());
+        QVERIFY(store->finishWriting(10000));
         QCOMPARE(QDir(snapsFolder()).entryList({QStringLiteral("index.json.unreadable-*")}).size(), 1);
         QCOMPARE(decodeIndex(readAll(indexPath()))->size(), 2);
     }
@@ -457,20 +524,16 @@ private Q_SLOTS:
             expectedAside = QStringLiteral("file");
         } else {
             // Valid JSON: an empty array padded with blanks past the cap.
-            QFile file(indexPath());
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            const QByteArray blanks(1 << 20, ' ');
-            file.write("[");
-            for (qint64 written = 1; written <= SnapStore::maximumIndexFileSize; written += blanks.size())
-                file.write(blanks);
-            file.write("]");
+            writeFile(indexPath(), "[" + QByteArray(smallIndexCap, ' ') + "]");
             expectedAside = QStringLiteral("file");
         }
 
-        auto store = makeStore();
+        auto store = makeStore(nullptr, {}, smallIndexCap);
+        QVERIFY(store->waitForIndex(10000));
         QVERIFY(store->index().isEmpty());
         store->setKeepOriginals(true);
         store->add(makeSnap());
+        QVERIFY(store->finishWriting(10000));
 
         QCOMPARE(fileTypeAt(indexPath()), QStringLiteral("file"));
         QCOMPARE(decodeIndex(readAll(indexPath()))->size(), 1);
@@ -483,58 +546,93 @@ private Q_SLOTS:
         QCOMPARE(readAll(outside), outsideBytes);
     }
 
-    // A full disk: the write fails part-way. What was on disk stays, and the
-    // log says what the system said.
-    void failedWritesKeepWhatIsOnDiskAndSayWhy()
+    void originalsThatCannotBeWrittenGetNoEntry_data()
     {
-        IndexEntry earlier {QStringLiteral("OLD"), QStringLiteral("OLD.png"),
-            QStringLiteral("2020-01-01T00:00:00.000Z"), QStringLiteral("area"), QString(3000, QLatin1Char('x'))};
+        QTest::addColumn<QString>("obstacle");
+        QTest::newRow("full disk") << QStringLiteral("full");
+        QTest::newRow("read-only folder") << QStringLiteral("read-only");
+        QTest::newRow("no folder can be made") << QStringLiteral("blocked");
+    }
+
+    // The snap stays in the recent list; the index never names a file that is
+    // not there, and the log and the signal say why.
+    void originalsThatCannotBeWrittenGetNoEntry()
+    {
+        QFETCH(QString, obstacle);
+        const QByteArray earlierBytes = encodeIndex({IndexEntry {QStringLiteral("OLD"), QStringLiteral("OLD.png"),
+            QStringLiteral("2020-01-01T00:00:00.000Z"), QStringLiteral("area"), QStringLiteral("kept")}});
+        writeFile(indexPath(), earlierBytes);
+        QString folder = snapsFolder();
+        QString reason;
+        std::unique_ptr<FileSizeLimit> limit;
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        if (obstacle == QLatin1String("full")) {
+            // Room for the index as it is, not for the picture.
+            limit = std::make_unique<FileSizeLimit>(static_cast<rlim_t>(earlierBytes.size() + 20));
+            reason = qt_error_string(EFBIG);
+        } else if (obstacle == QLatin1String("read-only")) {
+            readOnly = std::make_unique<ReadOnlyFolder>(snapsFolder());
+            if (!readOnly->works())
+                QSKIP("this file system cannot make a folder read-only for this user");
+            reason = readOnly->reason();
+        } else {
+            // A plain file where the history folder's parent should be.
+            writeFile(m_dir.filePath(QStringLiteral("blocker")), "x");
+            folder = m_dir.filePath(QStringLiteral("blocker/snaps"));
+            reason = QStringLiteral("cannot create folder ") + folder;
+        }
+        RecordingLogSink log;
+        auto store = makeStore(nullptr, folder);
+        store->setKeepOriginals(true);
+        QSignalSpy settled(store.get(), &SnapStore::originalSettled);
+        const Snap snap = makeNoisySnap(100);
+        store->add(snap);
+        QVERIFY(store->finishWriting(10000));
+        limit.reset();
+        readOnly.reset();
+
+        QCOMPARE(store->snaps().size(), 1);
+        QCOMPARE(settled.count(), 1);
+        QCOMPARE(settled.first().at(0).value<QUuid>(), snap.id);
+        QCOMPARE(settled.first().at(1).toString(), reason);
+        QCOMPARE(store->originalError(snap.id), reason);
+        QCOMPARE(log.lines(), QStringList {QStringLiteral("VelkinSnap: failed to write original: ") + reason});
+        QCOMPARE(store->index().size(), folder == snapsFolder() ? 1 : 0);
+        QCOMPARE(readAll(indexPath()), earlierBytes);
+        QVERIFY(!QFile::exists(folder + QLatin1Char('/') + uuidString(snap.id) + QStringLiteral(".png")));
+        // Text found in it later gives it no entry either.
+        store->applyRecognizedText(QStringLiteral("later"), snap.id);
+        QVERIFY(store->finishWriting(10000));
+        QCOMPARE(readAll(indexPath()), earlierBytes);
+    }
+
+    // A full disk that has room for the picture but not for the index: the
+    // file on disk stays as it was, and the entry waits in memory for the next
+    // write that succeeds.
+    void failedIndexWriteKeepsTheFileAndTheEntryWaits()
+    {
+        const IndexEntry earlier {QStringLiteral("OLD"), QStringLiteral("OLD.png"),
+            QStringLiteral("2020-01-01T00:00:00.000Z"), QStringLiteral("area"), QString(20000, QLatin1Char('x'))};
         const QByteArray earlierBytes = encodeIndex({earlier});
         writeFile(indexPath(), earlierBytes);
         RecordingLogSink log;
         auto store = makeStore();
-        QCOMPARE(store->index().size(), 1);
         store->setKeepOriginals(true);
-        const Snap snap = makeNoisySnap(100);
+        Snap snap = makeSnap();
         {
-            // Room for the old index, not for the old one plus an entry, nor for the picture.
             FileSizeLimit limit(static_cast<rlim_t>(earlierBytes.size() + 20));
             store->add(snap);
-            waitForBackgroundTasks();
+            QVERIFY(store->finishWriting(10000));
         }
         QCOMPARE(readAll(indexPath()), earlierBytes);
-        QCOMPARE(QDir(snapsFolder()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("index.json")});
-        const QString reason = qt_error_string(EFBIG);
-        QStringList lines = log.lines();
-        lines.sort();
-        QCOMPARE(lines,
-            QStringList({QStringLiteral("VelkinSnap: failed to write original: ") + reason,
-                QStringLiteral("VelkinSnap: failed to write snap index: ") + reason}));
-        // The entry waits in memory for the next write that succeeds.
+        QCOMPARE(log.lines(),
+            QStringList {QStringLiteral("VelkinSnap: failed to write snap index: ") + qt_error_string(EFBIG)});
         QCOMPARE(store->index().size(), 2);
-        store->applyRecognizedText(QStringLiteral("later"), snap.id);
-        QCOMPARE(decodeIndex(readAll(indexPath()))->size(), 2);
-    }
 
-    void unwritableHistoryFolderIsLoggedAndRecentListStillWorks()
-    {
-        // A plain file where the history folder's parent should be.
-        writeFile(m_dir.filePath(QStringLiteral("blocker")), "x");
-        RecordingLogSink log;
-        auto store = makeStore(nullptr, m_dir.filePath(QStringLiteral("blocker/snaps")));
-        store->setKeepOriginals(true);
-        store->add(makeSnap());
-        store->add(makeSnap());
-        waitForBackgroundTasks();
-        QCOMPARE(store->snaps().size(), 2);
-        // The in-memory index keeps both, so a later successful write has them.
-        QCOMPARE(store->index().size(), 2);
-        const QStringList lines = log.lines();
-        QVERIFY(!lines.isEmpty());
-        for (const QString &line : lines)
-            QVERIFY2(line.startsWith(QStringLiteral("VelkinSnap: failed to write snap index: "))
-                    || line.startsWith(QStringLiteral("VelkinSnap: failed to write original: ")),
-                qPrintable(line));
+        store->applyRecognizedText(QStringLiteral("later"), snap.id);
+        QVERIFY(store->finishWriting(10000));
+        snap.ocrText = QStringLiteral("later");
+        QCOMPARE(readAll(indexPath()), encodeIndex({earlier, entryFor(snap)}));
     }
 
     void recognizedTextReachesListIndexAndEditor()
@@ -549,6 +647,7 @@ private Q_SLOTS:
 
         QCOMPARE(store->snaps().first().ocrText, std::optional<QString>(QStringLiteral("first line\nsecond/line")));
         QCOMPARE(m_editors.textUpdates.first().second, snap.id);
+        QVERIFY(store->finishWriting(10000));
         const QByteArray bytes = readAll(indexPath());
         QVERIFY(bytes.contains("\"kind\" : \"area\",\n    \"ocr_text\" : \"first line\\nsecond\\/line\"\n  }"));
     }
@@ -634,10 +733,13 @@ private Q_SLOTS:
         auto store = makeStore(&recognizer);
         store->setKeepOriginals(true);
         store->add(makeSnap());
+        QVERIFY(store->finishWriting(10000));
         const QByteArray before = readAll(indexPath());
+        QVERIFY(!before.isEmpty());
         QSignalSpy changed(store.get(), &SnapStore::snapsChanged);
         waitForBackgroundTasks();
         QTest::qWait(20);
+        QVERIFY(store->finishWriting(10000));
         QCOMPARE(changed.count(), 0);
         QVERIFY(!store->snaps().first().ocrText);
         QVERIFY(m_editors.textUpdates.isEmpty());
@@ -652,7 +754,9 @@ private Q_SLOTS:
         store->add(first);
         for (int i = 0; i < 10; ++i)
             store->add(makeSnap());
+        QVERIFY(store->finishWriting(10000));
         store->applyRecognizedText(QStringLiteral("late"), first.id);
+        QVERIFY(store->finishWriting(10000));
         QCOMPARE(store->index().first().ocrText, std::optional<QString>(QStringLiteral("late")));
         QCOMPARE(m_editors.textUpdates.size(), 1);
         QCOMPARE(decodeIndex(readAll(indexPath()))->first().ocrText, std::optional<QString>(QStringLiteral("late")));

@@ -183,6 +183,18 @@ MainView::MainView(AppState *appState, PanelActions actions, KeyMonitorSource *k
     connect(m_keepOriginals, &QCheckBox::toggled, store, &SnapStore::setKeepOriginals);
     connect(store, &SnapStore::keepOriginalsChanged, m_keepOriginals, &QCheckBox::setChecked);
     stack->addWidget(padded(this, m_keepOriginals));
+    // Shown while the newest original could not be written.
+    m_originalNotice = new QLabel(this);
+    m_originalNotice->setObjectName(QStringLiteral("originalNotice"));
+    m_originalNotice->setWordWrap(true);
+    panelstyle::setFont(m_originalNotice, TextStyle::caption);
+    auto *originalNoticeRow = padded(this, m_originalNotice);
+    originalNoticeRow->setVisible(false);
+    stack->addWidget(originalNoticeRow);
+    connect(store, &SnapStore::originalSettled, this, [this, originalNoticeRow](const QUuid &, const QString &error) {
+        m_originalNotice->setText(QStringLiteral("Could not keep the original: ") + error);
+        originalNoticeRow->setVisible(!error.isEmpty());
+    });
 
     // 8. Shortcuts.
     m_shortcuts = makeShortcutsSection();

@@ -54,6 +54,7 @@ public:
     LinkButton *updatesButton() const { return m_updates; }
     LinkButton *quitButton() const { return m_quit; }
     QLabel *versionLabel() const { return m_version; }
+    QLabel *originalNotice() const { return m_originalNotice; }
 
     // Back to how a newly built panel looks: the shortcuts collapsed.
     void resetViewState();
@@ -89,6 +90,7 @@ private:
     LinkButton *m_updates = nullptr;
     LinkButton *m_quit = nullptr;
     QLabel *m_version = nullptr;
+    QLabel *m_originalNotice = nullptr;
 };
 
 } // namespace velkin
