@@ -5,7 +5,9 @@
 #include "library/snap_index.h"
 #include "library/snap_store.h"
 #include "recognition/recognition_queue.h"
+#include "support/atomic_file.h"
 #include "support/background_tasks.h"
+#include "support/regular_file_read.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +29,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace velkin;
@@ -358,6 +361,253 @@ private Q_SLOTS:
         QCOMPARE(indexDateString(local), QStringLiteral("2026-07-04T21:30:05.007Z"));
         QCOMPARE(uuidString(QUuid(QStringLiteral("{0f8c1d2e-3a4b-4c5d-8e9f-0a1b2c3d4e5f}"))),
             QStringLiteral("0F8C1D2E-3A4B-4C5D-8E9F-0A1B2C3D4E5F"));
+    }
+
+    void keptEntriesWriteTheSameBytes_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        const QList<IndexEntry> entries {
+            {QStringLiteral("A"), QStringLiteral("A.png"), QStringLiteral("2020-01-01T00:00:00.000Z"),
+                QStringLiteral("area"), std::nullopt},
+            {QStringLiteral("B"), QStringLiteral("B.png"), QStringLiteral("2020-01-02T00:00:00.000Z"),
+                QStringLiteral("window"), QStringLiteral("line one\nline/two \"q\" gr\u00fc\u00df \U0001F600 \x01")},
+            {QStringLiteral("C"), QStringLiteral("C.png"), QStringLiteral("2020-01-03T00:00:00.000Z"),
+                QStringLiteral("fullScreen"), QString()},
+        };
+        QTest::newRow("as this program writes it") << encodeIndex(entries);
+        QTest::newRow("empty, as written") << QByteArray("[\n]");
+        QTest::newRow("empty, other spacing") << QByteArray(" [ ] ");
+        QTest::newRow("compact, plain slashes, extra keys")
+            << QByteArray(R"([{"kind":"area","id":"A","file":"A.png","created_at":"x","extra":{"n":[1,2]}},)"
+                          R"({"id":"B","file":"B/b.png","created_at":"y","kind":"k","ocr_text":"p/q\u0041"}])");
+        QTest::newRow("a lone surrogate") << QByteArray(
+            "[{\"id\":\"A\",\"file\":\"A.png\",\"created_at\":\"x\",\"kind\":\"area\",\"ocr_text\":\"a\\ud800\"}]");
+        QByteArray reordered = encodeIndex(entries);
+        reordered.replace("\"created_at\"", "\"created_at\" ");
+        QTest::newRow("written form but one space more") << reordered;
+    }
+
+    // Whatever valid form a file was read in, the entries kept in memory
+    // write exactly what encoding the decoded entries writes, also after
+    // entries were appended and changed.
+    void keptEntriesWriteTheSameBytes()
+    {
+        QFETCH(QByteArray, file);
+        const std::optional<QList<IndexEntry>> decoded = decodeIndex(file);
+        QVERIFY(decoded);
+        std::optional<SnapIndexEntries> kept = SnapIndexEntries::fromFile(file);
+        QVERIFY(kept);
+        QList<IndexEntry> expected = *decoded;
+        QCOMPARE(kept->size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            QCOMPARE(kept->at(i), expected.at(i));
+        QCOMPARE(kept->toFile(), encodeIndex(expected));
+        QCOMPARE(kept->fileSize(), encodeIndex(expected).size());
+
+        const IndexEntry added {QStringLiteral("N"), QStringLiteral("N.png"),
+            QStringLiteral("2026-01-01T00:00:00.000Z"), QStringLiteral("area"), std::nullopt};
+        kept->append(added);
+        expected.append(added);
+        kept->append(added);
+        expected.append(added);
+        // A changed entry between ones read from the file, and the last.
+        for (const qsizetype i : {expected.size() / 2, expected.size() - 1}) {
+            expected[i].ocrText = QStringLiteral("changed \u2014 %1").arg(i);
+            kept->replace(i, expected.at(i));
+        }
+        QCOMPARE(kept->toFile(), encodeIndex(expected));
+        QCOMPARE(kept->fileSize(), encodeIndex(expected).size());
+        QCOMPARE(kept->indexOf(QStringLiteral("N")), expected.size() - 2);
+        QCOMPARE(kept->indexOf(QStringLiteral("missing")), -1);
+    }
+
+    void indexWriterKeepsTheNewestState_data()
+    {
+        QTest::addColumn<int>("burst"); // snaps kept while the first write is in flight
+        QTest::addColumn<bool>("firstWriteFails");
+        QTest::addColumn<bool>("textWhileWriting"); // for the first snap
+        QTest::addColumn<bool>("quitWhileWriting");
+        QTest::addColumn<int>("writes");
+        QTest::newRow("one snap") << 0 << false << false << false << 1;
+        QTest::newRow("a burst while a write is in flight") << 6 << false << false << false << 2;
+        QTest::newRow("a failed write, then a good one") << 2 << true << false << false << 2;
+        QTest::newRow("text while a write is in flight") << 0 << false << true << false << 2;
+        QTest::newRow("quitting with writes pending") << 4 << false << true << true << 2;
+    }
+
+    // Every write is held until the test lets it go, so what is handed in
+    // meanwhile is known; the file's bytes are checked whole.
+    void indexWriterKeepsTheNewestState()
+    {
+        QFETCH(int, burst);
+        QFETCH(bool, firstWriteFails);
+        QFETCH(bool, textWhileWriting);
+        QFETCH(bool, quitWhileWriting);
+        QFETCH(int, writes);
+
+        const IndexEntry earlier {QStringLiteral("OLD"), QStringLiteral("OLD.png"),
+            QStringLiteral("2020-01-01T00:00:00.000Z"), QStringLiteral("area"), QStringLiteral("kept")};
+        writeFile(indexPath(), encodeIndex({earlier}));
+        struct Gate
+        {
+            QSemaphore open;
+            std::atomic<int> calls = 0;
+            std::atomic<bool> failFirst = false;
+        };
+        auto gate = std::make_shared<Gate>();
+        gate->failFirst = firstWriteFails;
+        RecordingLogSink log;
+        auto store = makeStore(nullptr, {}, SnapStore::maximumIndexFileSize,
+            [gate](const QString &path, const QList<QByteArrayView> &parts) -> std::optional<QString> {
+                const int call = gate->calls++;
+                gate->open.acquire();
+                if (call == 0 && gate->failFirst)
+                    return QStringLiteral("No space left on device");
+                return writeFileAtomically(path, parts);
+            });
+        // Whatever fails below, no write is left waiting.
+        auto openGate = qScopeGuard([gate] { gate->open.release(1000); });
+        store->setKeepOriginals(true);
+
+        QList<Snap> snaps {makeSnap()};
+        store->add(snaps.first());
+        QTRY_COMPARE(gate->calls.load(), 1);
+        for (int i = 0; i < burst; ++i) {
+            snaps.append(makeSnap());
+            store->add(snaps.last());
+        }
+        QTRY_VERIFY(std::none_of(
+            snaps.cbegin(), snaps.cend(), [&store](const Snap &snap) { return store->isWritingOriginal(snap.id); }));
+        if (textWhileWriting) {
+            snaps.first().ocrText = QStringLiteral("found while writing");
+            store->applyRecognizedText(snaps.first().ocrText, snaps.first().id);
+        }
+        // Nothing was written yet; the first write still waits.
+        QCOMPARE(gate->calls.load(), 1);
+        QCOMPARE(readAll(indexPath()), encodeIndex({earlier}));
+
+        QList<IndexEntry> expected {earlier};
+        for (const Snap &snap : std::as_const(snaps))
+            expected.append(entryFor(snap));
+        if (quitWhileWriting) {
+            // The gate opens only once quitting has begun to wait.
+            std::thread opener([gate] {
+                QThread::msleep(200);
+                gate->open.release(1000);
+            });
+            const bool finished = store->finishWriting(10000);
+            opener.join();
+            QVERIFY(finished);
+            QCOMPARE(readAll(indexPath()), encodeIndex(expected));
+        } else {
+            gate->open.release(1000);
+            QTRY_COMPARE(readAll(indexPath()), encodeIndex(expected));
+            QVERIFY(store->finishWriting(10000));
+        }
+        QCOMPARE(gate->calls.load(), writes);
+        QCOMPARE(log.lines(),
+            firstWriteFails
+                ? QStringList {QStringLiteral("VelkinSnap: failed to write snap index: No space left on device")}
+                : QStringList());
+    }
+
+    // The index is read on a background thread. A snap kept before it has
+    // been read waits, and is written after the earlier entries; text for
+    // an earlier entry waits too.
+    void snapsKeptWhileTheIndexLoadsFollowTheEarlierEntries()
+    {
+        const QList<IndexEntry> earlier {
+            {QStringLiteral("E1"), QStringLiteral("E1.png"), QStringLiteral("2020-01-01T00:00:00.000Z"),
+                QStringLiteral("area"), QStringLiteral("one")},
+            {QUuid(QStringLiteral("{0f8c1d2e-3a4b-4c5d-8e9f-0a1b2c3d4e5f}")).toString(QUuid::WithoutBraces).toUpper(),
+                QStringLiteral("E2.png"), QStringLiteral("2020-01-02T00:00:00.000Z"), QStringLiteral("window"),
+                std::nullopt},
+        };
+        writeFile(indexPath(), encodeIndex(earlier));
+        auto release = std::make_shared<QSemaphore>();
+        auto openGate = qScopeGuard([release] { release->release(1); });
+        auto store = makeStore(
+            nullptr, {}, SnapStore::maximumIndexFileSize, {}, [release](const QString &path, qint64 maximumSize) {
+                release->acquire();
+                return readRegularFile(path, maximumSize);
+            });
+        QSignalSpy loaded(store.get(), &SnapStore::indexLoaded);
+        store->setKeepOriginals(true);
+        QList<Snap> snaps {makeSnap(), makeSnap()};
+        for (const Snap &snap : std::as_const(snaps))
+            store->add(snap);
+        QTRY_VERIFY(!store->isWritingOriginal(snaps.first().id) && !store->isWritingOriginal(snaps.last().id));
+        snaps.last().ocrText = QStringLiteral("new text");
+        store->applyRecognizedText(snaps.last().ocrText, snaps.last().id);
+        store->applyRecognizedText(
+            QStringLiteral("late text"), QUuid(QStringLiteral("{0f8c1d2e-3a4b-4c5d-8e9f-0a1b2c3d4e5f}")));
+        QTest::qWait(50);
+        QVERIFY(!store->isIndexLoaded());
+        QCOMPARE(loaded.count(), 0);
+        QCOMPARE(store->index().size(), 2); // this run's part
+        QCOMPARE(readAll(indexPath()), encodeIndex(earlier));
+
+        openGate.dismiss();
+        release->release(1);
+        QTRY_COMPARE(loaded.count(), 1);
+        QVERIFY(store->finishWriting(10000));
+        QList<IndexEntry> expected = earlier;
+        expected[1].ocrText = QStringLiteral("late text");
+        for (const Snap &snap : std::as_const(snaps))
+            expected.append(entryFor(snap));
+        QCOMPARE(store->index(), expected);
+        QCOMPARE(readAll(indexPath()), encodeIndex(expected));
+    }
+
+    // An index past what the program used to read at start (128 MiB) is
+    // written and read back whole.
+    void largeIndexRoundTrips()
+    {
+        QList<IndexEntry> entries;
+        const QString text = QStringLiteral("twelve lines of recognised text \u00e9\n").repeated(28000);
+        for (int i = 0; entries.size() * qint64(text.size()) < (qint64(128) << 20) + (1 << 20); ++i) {
+            const QString id = QStringLiteral("ENTRY-%1").arg(i);
+            entries.append({id, id + QStringLiteral(".png"), QStringLiteral("2020-01-01T00:00:00.000Z"),
+                QStringLiteral("area"), text});
+        }
+        writeFile(indexPath(), encodeIndex(entries));
+        Snap snap = makeSnap();
+        {
+            auto store = makeStore();
+            store->setKeepOriginals(true);
+            store->add(snap);
+            QVERIFY(store->finishWriting(60000));
+        }
+        QVERIFY(QFileInfo(indexPath()).size() > (qint64(128) << 20));
+        auto reread = makeStore();
+        QVERIFY(reread->waitForIndex(60000));
+        const SnapIndexEntries kept = reread->indexEntries();
+        QCOMPARE(kept.size(), entries.size() + 1);
+        QCOMPARE(kept.at(0), entries.first());
+        QCOMPARE(kept.at(kept.size() - 1), entryFor(snap));
+        QVERIFY(QDir(snapsFolder()).entryList({QStringLiteral("index.json.unreadable-*")}).isEmpty());
+    }
+
+    // What the next start would refuse to read is never written: the file
+    // stays as it was, and the log says why.
+    void indexPastWhatIsReadBackIsNotWritten()
+    {
+        const IndexEntry earlier {QStringLiteral("OLD"), QStringLiteral("OLD.png"),
+            QStringLiteral("2020-01-01T00:00:00.000Z"), QStringLiteral("area"),
+            QString(smallIndexCap - 200, QLatin1Char('x'))};
+        const QByteArray earlierBytes = encodeIndex({earlier});
+        QVERIFY(earlierBytes.size() <= smallIndexCap);
+        writeFile(indexPath(), earlierBytes);
+        RecordingLogSink log;
+        auto store = makeStore(nullptr, {}, smallIndexCap);
+        store->setKeepOriginals(true);
+        store->add(makeSnap());
+        QVERIFY(store->finishWriting(10000));
+        QCOMPARE(readAll(indexPath()), earlierBytes);
+        QCOMPARE(log.lines().size(), 1);
+        QVERIFY2(log.lines().first().startsWith(QStringLiteral("VelkinSnap: failed to write snap index: it would be ")),
+            qPrintable(log.lines().first()));
+        QCOMPARE(store->index().size(), 2);
     }
 
     void recentListKeepsNewestTen()
