@@ -295,6 +295,30 @@ private Q_SLOTS:
         QVERIFY(!box->isChecked());
     }
 
+    // An original that cannot be written is shown, until one is kept again.
+    void originalThatCannotBeKeptIsShown()
+    {
+        Fixture panel;
+        SnapStore *store = panel.state->store();
+        store->setKeepOriginals(true);
+        QLabel *notice = panel.view->originalNotice();
+        QVERIFY(!notice->isVisibleTo(panel.view.get()));
+        // A plain file where the history folder should be.
+        const QString folder = panel.dir.filePath(QStringLiteral("snaps"));
+        {
+            QFile blocker(folder);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        store->add(makeSnap(Snap::Kind::area));
+        QTRY_VERIFY(notice->isVisibleTo(panel.view.get()));
+        QCOMPARE(notice->text(), QStringLiteral("Could not keep the original: cannot create folder ") + folder);
+        QVERIFY(QFile::remove(folder));
+        store->add(makeSnap(Snap::Kind::area));
+        QTRY_VERIFY(!notice->isVisibleTo(panel.view.get()));
+        QVERIFY(store->finishWriting(10000));
+        QCOMPARE(store->index().size(), 1);
+    }
+
     void permissionNoticeWhileDenied()
     {
         Fixture panel;
