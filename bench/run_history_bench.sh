@@ -17,7 +17,7 @@ if [[ -d $target ]]; then
     tools=$(pwd)/$target/tests/tools
 else
     velkin=$(realpath "$target")
-    tools=$(pwd)/build/tests/tools
+    tools=${VELKIN_TEST_TOOLS:-$(pwd)/build/tests/tools}
 fi
 source bench/private_display.sh
 
@@ -35,7 +35,13 @@ bench_pids+=($!)
 echo "$velkin, $(date -u +%Y-%m-%d)"
 echo "| entries | index.json | start → answering | idle memory | capture (median) | capture (slowest) | memory after 20 captures |"
 echo "|---:|---:|---:|---:|---:|---:|---:|"
-for entries in 0 10000 100000; do
+# A first run, not shown, warms the disk cache, the recognition worker and
+# the X server, so the empty index is not measured cold.
+for entries in warm-up 0 10000 100000; do
     rm -rf "${work:?}"/*
-    python3 bench/history_bench.py "$velkin" "$work" "$entries"
+    if [[ $entries == warm-up ]]; then
+        python3 bench/history_bench.py "$velkin" "$work" 0 >/dev/null
+    else
+        python3 bench/history_bench.py "$velkin" "$work" "$entries"
+    fi
 done

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <chrono>
+
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -41,8 +43,10 @@ struct SnapIndexWriter::Shared
     std::condition_variable idle;
     std::optional<SnapIndexEntries> next; // handed in, not yet taken
     bool writing = false; // a job runs
+    bool urgent = false; // quitting: no pause between writes
+    std::chrono::steady_clock::time_point due; // when the next write may start
 
-    // Touched only by the one job that runs at a time.
+    // Touched only by the one job that runs at a time (set before the first).
     bool moveAside = false;
     bool moveAsideFailureLogged = false;
 
@@ -98,14 +102,19 @@ struct SnapIndexWriter::Shared
             logLine(failure + *error);
     }
 
-    // The background job: writes until nothing newer waits.
-    static void drain(const std::shared_ptr<Shared> &shared)
+    // The background job: writes until nothing newer waits, or until the
+    // next write has to wait for its turn (the writer starts that one).
+    static void drain(const std::shared_ptr<Shared> &shared, SnapIndexWriter *writer)
     {
         for (;;) {
             std::optional<SnapIndexEntries> entries;
             {
                 std::lock_guard lock(shared->mutex);
-                if (!shared->next) {
+                if (shared->next && !shared->urgent && std::chrono::steady_clock::now() < shared->due) {
+                    // Told with the lock held: the writer waits for this job before it goes.
+                    QMetaObject::invokeMethod(writer, &SnapIndexWriter::startWhenDue, Qt::QueuedConnection);
+                }
+                if (!shared->next || (!shared->urgent && std::chrono::steady_clock::now() < shared->due)) {
                     shared->writing = false;
                     shared->idle.notify_all();
                     return;
@@ -113,17 +122,25 @@ struct SnapIndexWriter::Shared
                 entries = std::move(shared->next);
                 shared->next.reset();
             }
+            const auto start = std::chrono::steady_clock::now();
             shared->writeOne(*entries);
+            const auto end = std::chrono::steady_clock::now();
+            std::lock_guard lock(shared->mutex);
+            shared->due
+                = end + std::min<std::chrono::steady_clock::duration>(4 * (end - start), std::chrono::seconds(2));
         }
     }
 };
 
-SnapIndexWriter::SnapIndexWriter(Settings settings)
-    : m_shared(std::make_shared<Shared>())
+SnapIndexWriter::SnapIndexWriter(Settings settings, QObject *parent)
+    : QObject(parent)
+    , m_shared(std::make_shared<Shared>())
 {
     m_shared->settings = std::move(settings);
     if (!m_shared->settings.folder.isEmpty())
         m_shared->path = m_shared->settings.folder + QStringLiteral("/index.json");
+    m_pause.setSingleShot(true);
+    connect(&m_pause, &QTimer::timeout, this, &SnapIndexWriter::startWhenDue);
 }
 
 SnapIndexWriter::~SnapIndexWriter()
@@ -144,23 +161,46 @@ void SnapIndexWriter::moveAsideBeforeFirstWrite()
 
 void SnapIndexWriter::write(SnapIndexEntries entries)
 {
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->next = std::move(entries);
+    }
+    startWhenDue();
+}
+
+void SnapIndexWriter::startWhenDue()
+{
     std::lock_guard lock(m_shared->mutex);
-    m_shared->next = std::move(entries);
-    if (m_shared->writing)
+    if (m_shared->writing || !m_shared->next)
         return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_shared->urgent && now < m_shared->due) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(m_shared->due - now);
+        if (!m_pause.isActive())
+            m_pause.start(wait);
+        return;
+    }
+    m_pause.stop();
     m_shared->writing = true;
-    runInBackground([shared = m_shared] { Shared::drain(shared); });
+    runInBackground([shared = m_shared, writer = this] { Shared::drain(shared, writer); });
 }
 
 bool SnapIndexWriter::waitForWrites(int timeoutMs)
 {
-    std::unique_lock lock(m_shared->mutex);
-    const auto done = [this] { return !m_shared->writing; };
-    if (timeoutMs < 0) {
-        m_shared->idle.wait(lock, done);
-        return true;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->urgent = true;
     }
-    return m_shared->idle.wait_for(lock, std::chrono::milliseconds(timeoutMs), done);
+    startWhenDue();
+    std::unique_lock lock(m_shared->mutex);
+    const auto done = [this] { return !m_shared->writing && !m_shared->next; };
+    bool finished = true;
+    if (timeoutMs < 0)
+        m_shared->idle.wait(lock, done);
+    else
+        finished = m_shared->idle.wait_for(lock, std::chrono::milliseconds(timeoutMs), done);
+    m_shared->urgent = false;
+    return finished;
 }
 
 } // namespace velkin

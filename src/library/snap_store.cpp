@@ -124,26 +124,31 @@ void SnapStore::startLoading()
     const qint64 maximumSize = m_deps.maximumIndexFileSize;
     const std::function<RegularFileRead(const QString &, qint64)> read
         = m_deps.readIndexFile ? m_deps.readIndexFile : readRegularFile;
-    // The job tells this store before it says it has finished, and the store
-    // waits for that before it goes: it is alive when told.
-    runInBackground([loading = m_loading, path, maximumSize, read, store = this] {
-        // Anything but a regular file of sane size (a FIFO, a link, a folder,
-        // a file we may not read) counts as unreadable and is moved aside
-        // before the first write.
-        RegularFileRead file = read(path, maximumSize);
-        std::optional<SnapIndexEntries> entries;
-        if (file.status == RegularFileRead::Status::read)
-            entries = SnapIndexEntries::fromFile(std::move(file.bytes));
-        QMetaObject::invokeMethod(
-            store, [store] { store->takeLoadedIndex(); }, Qt::QueuedConnection);
-        std::lock_guard lock(loading->mutex);
-        loading->unreadable = file.status == RegularFileRead::Status::unusable
-            || (file.status == RegularFileRead::Status::read && !entries);
-        if (entries)
-            loading->entries = std::move(*entries);
-        loading->finished = true;
-        loading->done.notify_all();
-    });
+    // The store waits for the job to finish before it goes: it is alive when
+    // the job tells it. The least urgent work there is, on the lowest
+    // background queue: the app's start and its captures go first.
+    runInBackground(
+        [loading = m_loading, path, maximumSize, read, store = this] {
+            // Anything but a regular file of sane size (a FIFO, a link, a folder,
+            // a file we may not read) counts as unreadable and is moved aside
+            // before the first write.
+            RegularFileRead file = read(path, maximumSize);
+            std::optional<SnapIndexEntries> entries;
+            if (file.status == RegularFileRead::Status::read)
+                entries = SnapIndexEntries::fromFile(std::move(file.bytes));
+            std::lock_guard lock(loading->mutex);
+            loading->unreadable = file.status == RegularFileRead::Status::unusable
+                || (file.status == RegularFileRead::Status::read && !entries);
+            if (entries)
+                loading->entries = std::move(*entries);
+            loading->finished = true;
+            // Told with the lock held: the store cannot see the load finished,
+            // and go, before it has been told.
+            QMetaObject::invokeMethod(
+                store, [store] { store->takeLoadedIndex(); }, Qt::QueuedConnection);
+            loading->done.notify_all();
+        },
+        BackgroundQueue::recognition);
 }
 
 bool SnapStore::waitForIndex(int timeoutMs)
@@ -256,11 +261,12 @@ void SnapStore::persistSnap(const Snap &snap)
     // As with loading: the store waits for every job it started before it goes.
     runInBackground([originals = m_originals, store = this, id = snap.id, image, scale, folder, target] {
         const std::optional<QString> error = writePngFile(image, scale, folder, target);
-        QMetaObject::invokeMethod(
-            store, [store] { store->takeWrittenOriginals(); }, Qt::QueuedConnection);
         std::lock_guard lock(originals->mutex);
         originals->outcomes.append({id, error});
         --originals->writing;
+        // Told with the lock held, once the outcome is there to take.
+        QMetaObject::invokeMethod(
+            store, [store] { store->takeWrittenOriginals(); }, Qt::QueuedConnection);
         originals->settled.notify_all();
     });
 }
