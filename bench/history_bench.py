@@ -53,6 +53,8 @@ if count:
     with open(index, "w", encoding="utf-8") as f:
         f.write("[\n" + ",\n".join(entry(i) for i in range(count)) + "\n]")
 index_size = os.path.getsize(index) if count else 0
+# On the disk, as a history written over years is, before the app starts.
+os.sync()
 
 
 def cpu_ticks(pid):

@@ -110,10 +110,9 @@ private Q_SLOTS:
             std::vector<std::unique_ptr<QProcess>> captures;
             for (int i = 0; i < 16; ++i)
                 captures.push_back(session.begin({"capture", "screen", "--no-editor"}));
-            // Killed once the first of this round's originals are on disk.
-            const qsizetype before = QDir(session.snapsFolder()).entryList({QStringLiteral("*.png")}).size();
-            QTRY_VERIFY_WITH_TIMEOUT(
-                QDir(session.snapsFolder()).entryList({QStringLiteral("*.png")}).size() >= before + 2, 20000);
+            // Killed once the first of this round's entries are in the index,
+            // with the other captures still on their way.
+            QTRY_VERIFY_WITH_TIMEOUT(session.index().size() >= entriesSeen + 2, 20000);
             QCOMPARE(::kill(static_cast<pid_t>(session.app().processId()), SIGKILL), 0);
             QVERIFY(session.app().waitForFinished(5000));
             for (auto &capture : captures)
