@@ -71,6 +71,8 @@ void AppDelegate::start()
         // Nowhere to put an icon: the panel is the program's window.
         showPanel();
     }
+    // A long history is read once the app is up, not while it starts.
+    m_appState->store()->loadIndex();
 }
 
 PopoverView *AppDelegate::panel()

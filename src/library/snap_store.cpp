@@ -78,7 +78,7 @@ SnapStore::SnapStore(Dependencies dependencies, QObject *parent)
 {
     if (m_deps.settings)
         m_keepOriginals = m_deps.settings->value(keepOriginalsKey, false).toBool();
-    startLoading();
+    m_indexLoaded = indexFilePath().isEmpty();
 }
 
 SnapStore::~SnapStore()
@@ -113,13 +113,11 @@ void SnapStore::setKeepOriginals(bool keep)
     Q_EMIT keepOriginalsChanged(keep);
 }
 
-void SnapStore::startLoading()
+void SnapStore::loadIndex()
 {
-    const QString path = indexFilePath();
-    if (path.isEmpty()) {
-        m_indexLoaded = true;
+    if (m_indexLoaded || m_loading)
         return;
-    }
+    const QString path = indexFilePath();
     m_loading = std::make_shared<Loading>();
     const qint64 maximumSize = m_deps.maximumIndexFileSize;
     const std::function<RegularFileRead(const QString &, qint64)> read
@@ -155,6 +153,7 @@ bool SnapStore::waitForIndex(int timeoutMs)
 {
     if (m_indexLoaded)
         return true;
+    loadIndex();
     {
         std::unique_lock lock(m_loading->mutex);
         const auto finished = [this] { return m_loading->finished; };
@@ -221,6 +220,7 @@ void SnapStore::writeIndex()
     if (!m_indexLoaded) {
         // Written once the earlier entries are known, after them.
         m_changedWhileLoading = true;
+        loadIndex();
         return;
     }
     m_writer->write(indexEntries());
@@ -353,6 +353,7 @@ void SnapStore::applyRecognizedText(const std::optional<QString> &text, const QU
         const QString id = uuidString(snapId);
         if (!m_indexLoaded) {
             m_textForEarlierEntries.append({id, *text});
+            loadIndex();
         } else if (const qsizetype i = m_loaded.indexOf(id); i >= 0) {
             IndexEntry entry = m_loaded.at(i);
             entry.ocrText = *text;
@@ -376,7 +377,8 @@ bool SnapStore::finishWriting(int timeoutMs)
             return false;
     }
     takeWrittenOriginals();
-    if (!waitForIndex(remainingMs(deadline)))
+    // Not read yet and never needed: nothing waits to be written.
+    if (m_loading && !waitForIndex(remainingMs(deadline)))
         return false;
     return m_writer->waitForWrites(remainingMs(deadline));
 }

@@ -53,7 +53,7 @@ public:
         std::function<RegularFileRead(const QString &path, qint64 maximumSize)> readIndexFile;
     };
 
-    // Starts reading the index in the background.
+    // Reads nothing yet: see loadIndex().
     explicit SnapStore(Dependencies dependencies, QObject *parent = nullptr);
     // Waits until everything handed to the disk is there (finishWriting).
     ~SnapStore() override;
@@ -79,6 +79,10 @@ public:
     // run, in the order they were added. Until the file has been read, only
     // this run's part; isIndexLoaded() and indexLoaded() tell when it is whole.
     bool isIndexLoaded() const { return m_indexLoaded; }
+    // Starts reading the index file in the background, unless that has begun.
+    // The app calls it once it is up; whatever needs the index (a kept snap,
+    // text for an earlier entry, waitForIndex) calls it too.
+    void loadIndex();
     // Blocks until the file has been read (for callers with nothing else to
     // do); returns whether it has within `timeoutMs` (negative: no limit).
     bool waitForIndex(int timeoutMs = -1);
@@ -134,7 +138,6 @@ private:
         QString error;
     };
 
-    void startLoading();
     void takeLoadedIndex();
     void takeWrittenOriginals();
     void persistSnap(const Snap &snap);

@@ -847,6 +847,7 @@ private Q_SLOTS:
         QCOMPARE(settled.first().at(1).toString(), reason);
         QCOMPARE(store->originalError(snap.id), reason);
         QCOMPARE(log.lines(), QStringList {QStringLiteral("VelkinSnap: failed to write original: ") + reason});
+        QVERIFY(store->waitForIndex(10000));
         QCOMPARE(store->index().size(), folder == snapsFolder() ? 1 : 0);
         QCOMPARE(readAll(indexPath()), earlierBytes);
         QVERIFY(!QFile::exists(folder + QLatin1Char('/') + uuidString(snap.id) + QStringLiteral(".png")));
