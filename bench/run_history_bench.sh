@@ -23,7 +23,7 @@ source bench/private_display.sh
 
 work=$(mktemp -d /tmp/velkin-history-bench.XXXXXX)
 chmod 0700 "$work"
-trap 'stop_private_display; rm -rf "$work"' EXIT
+trap 'stop_private_display; rm -rf "$work" 2>/dev/null || true' EXIT
 start_private_display 1920x1080
 openbox --sm-disable >/dev/null 2>&1 &
 bench_pids+=($!)
@@ -37,11 +37,14 @@ echo "| entries | index.json | start → answering | idle memory | capture (medi
 echo "|---:|---:|---:|---:|---:|---:|---:|"
 # A first run, not shown, warms the disk cache, the recognition worker and
 # the X server, so the empty index is not measured cold.
+# Each run in a folder of its own (a desktop portal the app wakes may keep a
+# mount in its runtime folder for a while).
 for entries in warm-up 0 10000 100000; do
-    rm -rf "${work:?}"/*
+    run=$(mktemp -d "$work/run.XXXXXX")
     if [[ $entries == warm-up ]]; then
-        python3 bench/history_bench.py "$velkin" "$work" 0 >/dev/null
+        python3 bench/history_bench.py "$velkin" "$run" 0 >/dev/null
     else
-        python3 bench/history_bench.py "$velkin" "$work" "$entries"
+        python3 bench/history_bench.py "$velkin" "$run" "$entries"
     fi
+    rm -rf "$run/data" || true
 done
