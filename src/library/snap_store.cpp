@@ -285,6 +285,7 @@ void SnapStore::takeWrittenOriginals()
         KeptSnap *kept = keptSnap(outcome.id);
         if (!kept)
             continue;
+        m_lastOriginalError = outcome.error.value_or(QString());
         if (outcome.error) {
             kept->state = KeptSnap::State::failed;
             kept->error = *outcome.error;

@@ -97,6 +97,9 @@ public:
     // Why the original of a snap of this run could not be kept; empty when it
     // was, when it is still being written, or when it was never to be kept.
     QString originalError(const QUuid &snapId) const;
+    // Why the newest original that was written or failed could not be kept;
+    // empty when it was kept (or none has been yet).
+    QString lastOriginalError() const { return m_lastOriginalError; }
 
     // Called when quitting: waits for the originals still being written and
     // for the index to be read, then until the index on disk holds every
@@ -160,6 +163,7 @@ private:
     QList<std::pair<QString, QString>> m_textForEarlierEntries;
 
     QList<KeptSnap> m_kept;
+    QString m_lastOriginalError;
     // Every snap added in this run, kept or not: text for one of them never
     // needs a search of the earlier entries.
     QSet<QUuid> m_addedThisRun;

@@ -312,6 +312,10 @@ private Q_SLOTS:
         store->add(makeSnap(Snap::Kind::area));
         QTRY_VERIFY(notice->isVisibleTo(panel.view.get()));
         QCOMPARE(notice->text(), QStringLiteral("Could not keep the original: cannot create folder ") + folder);
+        // A panel first opened afterwards shows it too.
+        MainView later(panel.state.get(), PanelActions(), &panel.keys);
+        QVERIFY(later.originalNotice()->isVisibleTo(&later));
+        QCOMPARE(later.originalNotice()->text(), notice->text());
         QVERIFY(QFile::remove(folder));
         store->add(makeSnap(Snap::Kind::area));
         QTRY_VERIFY(!notice->isVisibleTo(panel.view.get()));

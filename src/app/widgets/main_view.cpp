@@ -189,12 +189,14 @@ MainView::MainView(AppState *appState, PanelActions actions, KeyMonitorSource *k
     m_originalNotice->setWordWrap(true);
     panelstyle::setFont(m_originalNotice, TextStyle::caption);
     auto *originalNoticeRow = padded(this, m_originalNotice);
-    originalNoticeRow->setVisible(false);
     stack->addWidget(originalNoticeRow);
-    connect(store, &SnapStore::originalSettled, this, [this, originalNoticeRow](const QUuid &, const QString &error) {
+    const auto showOriginalError = [this, originalNoticeRow](const QString &error) {
         m_originalNotice->setText(QStringLiteral("Could not keep the original: ") + error);
         originalNoticeRow->setVisible(!error.isEmpty());
-    });
+    };
+    showOriginalError(store->lastOriginalError());
+    connect(store, &SnapStore::originalSettled, this,
+        [showOriginalError](const QUuid &, const QString &error) { showOriginalError(error); });
 
     // 8. Shortcuts.
     m_shortcuts = makeShortcutsSection();
