@@ -1,0 +1,239 @@
+#include "library/search_query.h"
+
+#include <algorithm>
+
+namespace velkin {
+
+namespace {
+
+bool isWordUnit(QChar c)
+{
+    return c.isLetterOrNumber();
+}
+
+bool isMark(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Letters with a stroke or bar carry no combining mark to drop, yet people
+// type them as the plain letter.
+char32_t withoutStroke(char32_t c)
+{
+    switch (c) {
+    case U'ł':
+        return U'l';
+    case U'ø':
+        return U'o';
+    case U'đ':
+        return U'd';
+    case U'ħ':
+        return U'h';
+    case U'ŧ':
+        return U't';
+    case U'ı':
+        return U'i';
+    default:
+        return c;
+    }
+}
+
+void appendFolded(char32_t c, QString &out, QList<qsizetype> *origin, qsizetype from)
+{
+    const auto append = [&](char32_t unit) {
+        const qsizetype before = out.size();
+        if (QChar::requiresSurrogates(unit)) {
+            out.append(QChar(QChar::highSurrogate(unit)));
+            out.append(QChar(QChar::lowSurrogate(unit)));
+        } else {
+            out.append(QChar(unit));
+        }
+        if (origin) {
+            for (qsizetype i = before; i < out.size(); ++i)
+                origin->append(from);
+        }
+    };
+    if (c == U'ß' || c == U'ẞ') {
+        // People type "ss" for it.
+        append(U's');
+        append(U's');
+        return;
+    }
+    // Case folding first (so that "Ł" becomes "ł"), then the decomposition,
+    // whose pieces are folded again ("Ǆ" decomposes into capitals).
+    const QString decomposed = QString::fromUcs4(&c, 1).toCaseFolded().normalized(QString::NormalizationForm_KD);
+    const auto units = decomposed.toUcs4();
+    for (char32_t unit : units) {
+        if (isMark(unit))
+            continue;
+        append(withoutStroke(QChar::toCaseFolded(unit)));
+    }
+}
+
+} // namespace
+
+QString foldForSearch(QStringView text, QList<qsizetype> *origin)
+{
+    QString out;
+    out.reserve(text.size());
+    if (origin) {
+        origin->clear();
+        origin->reserve(text.size());
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text.at(i).unicode();
+        if (unit < 0x80) {
+            // Most recognised text is plain ASCII: no tables needed.
+            out.append(QChar(unit >= 'A' && unit <= 'Z' ? unit + ('a' - 'A') : unit));
+            if (origin)
+                origin->append(i);
+            continue;
+        }
+        char32_t c = unit;
+        const qsizetype from = i;
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(unit, text.at(i + 1).unicode());
+            ++i;
+        }
+        appendFolded(c, out, origin, from);
+    }
+    return out;
+}
+
+SearchQuery::SearchQuery(QStringView typed)
+    : m_folded(foldForSearch(typed))
+{
+    // Spaces, tabs and line feeds separate words.
+    const QStringList parts = m_folded.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        Word word {part, -1};
+        const auto firstWordUnit = std::find_if(part.cbegin(), part.cend(), isWordUnit);
+        if (firstWordUnit != part.cend())
+            word.anchor = firstWordUnit - part.cbegin();
+        m_words.append(word);
+    }
+}
+
+bool SearchQuery::includesEverythingOf(const SearchQuery &narrower) const
+{
+    // Typed on: each word of this query is still there, the last perhaps
+    // longer, and more words may follow; each of them only narrows.
+    if (m_words.isEmpty())
+        return true;
+    if (narrower.m_words.size() < m_words.size())
+        return false;
+    for (qsizetype i = 0; i < m_words.size(); ++i) {
+        const Word &mine = m_words.at(i);
+        const Word &theirs = narrower.m_words.at(i);
+        const bool last = i == m_words.size() - 1;
+        // A word that starts with this one's matches only where this one does.
+        if (last ? !theirs.folded.startsWith(mine.folded) : theirs.folded != mine.folded)
+            return false;
+    }
+    return true;
+}
+
+qsizetype SearchQuery::find(QStringView folded, const Word &word, qsizetype from)
+{
+    for (qsizetype at = folded.indexOf(word.folded, from); at >= 0; at = folded.indexOf(word.folded, at + 1)) {
+        if (word.anchor < 0)
+            return at;
+        const qsizetype start = at + word.anchor;
+        if (start == 0 || !isWordUnit(folded.at(start - 1)))
+            return at;
+    }
+    return -1;
+}
+
+bool SearchQuery::matches(QStringView folded) const
+{
+    return std::all_of(
+        m_words.cbegin(), m_words.cend(), [folded](const Word &word) { return find(folded, word, 0) >= 0; });
+}
+
+SearchExcerpt SearchQuery::excerpt(QStringView text, qsizetype maximumLength) const
+{
+    if (m_words.isEmpty())
+        return {};
+    QList<qsizetype> origin;
+    const QString folded = foldForSearch(text, &origin);
+    // Where each match lies in `text`: from the unit the first folded unit
+    // came from to the end of the unit the last one came from.
+    const auto originalEnd = [&](qsizetype foldedEnd) {
+        const qsizetype last = origin.at(foldedEnd - 1);
+        qsizetype end = last + (text.at(last).isHighSurrogate() && last + 1 < text.size() ? 2 : 1);
+        // Accents written as combining marks belong to the letter before.
+        while (end < text.size() && isMark(text.at(end).unicode()))
+            ++end;
+        return end;
+    };
+    QList<TextMark> marks;
+    for (const Word &word : m_words) {
+        for (qsizetype at = find(folded, word, 0); at >= 0; at = find(folded, word, at + 1)) {
+            const qsizetype start = origin.at(at);
+            marks.append({start, originalEnd(at + word.folded.size()) - start});
+        }
+    }
+    if (marks.isEmpty())
+        return {};
+    std::sort(marks.begin(), marks.end(), [](const TextMark &a, const TextMark &b) { return a.start < b.start; });
+
+    // Some context before the first match, starting at a word.
+    const qsizetype first = marks.first().start;
+    qsizetype begin = std::max<qsizetype>(0, first - maximumLength / 4);
+    if (begin > 0) {
+        while (begin < first && isWordUnit(text.at(begin - 1)) && isWordUnit(text.at(begin)))
+            ++begin;
+    }
+    qsizetype end = std::min(text.size(), begin + maximumLength);
+    if (end < text.size()) {
+        // End at a word's end, unless the only word is longer than the room.
+        qsizetype wordEnd = end;
+        while (wordEnd > first && isWordUnit(text.at(wordEnd - 1)) && isWordUnit(text.at(wordEnd)))
+            --wordEnd;
+        if (wordEnd > first)
+            end = wordEnd;
+        if (text.at(end - 1).isHighSurrogate())
+            --end;
+        while (end > first && text.at(end - 1).isSpace())
+            --end;
+    }
+
+    SearchExcerpt excerpt;
+    const QString ellipsis = QStringLiteral("…");
+    if (begin > 0)
+        excerpt.text = ellipsis;
+    const qsizetype shift = excerpt.text.size() - begin;
+    QString piece = text.mid(begin, end - begin).toString();
+    // One line: line breaks and tabs become spaces (same length, so marks stay).
+    for (QChar &c : piece) {
+        if (c.isSpace())
+            c = QLatin1Char(' ');
+    }
+    excerpt.text += piece;
+    if (end < text.size())
+        excerpt.text += ellipsis;
+    for (const TextMark &mark : std::as_const(marks)) {
+        if (mark.start >= end)
+            break;
+        if (!excerpt.marks.isEmpty()) {
+            TextMark &previous = excerpt.marks.last();
+            if (mark.start + shift < previous.start + previous.length) {
+                // Overlapping matches ("in" and "invoice") mark their union.
+                previous.length = std::max(previous.length, mark.start + shift + mark.length - previous.start);
+                continue;
+            }
+        }
+        excerpt.marks.append({mark.start + shift, std::min(mark.length, end - mark.start)});
+    }
+    return excerpt;
+}
+
+} // namespace velkin
