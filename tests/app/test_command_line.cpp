@@ -59,8 +59,7 @@ private Q_SLOTS:
             << QStringList {"history", "x"} << K::invalid << QStringLiteral("'history' takes no arguments");
         QTest::newRow("search words") << QStringList {"search", "invoice", "2026"} << K::search << QString();
         QTest::newRow("search --json") << QStringList {"search", "--json", "invoice"} << K::search << QString();
-        QTest::newRow("search a dash word after --")
-            << QStringList {"search", "--", "-v"} << K::search << QString();
+        QTest::newRow("search a dash word after --") << QStringList {"search", "--", "-v"} << K::search << QString();
         QTest::newRow("search nothing") << QStringList {"search"} << K::invalid << QStringLiteral("at least one word");
         QTest::newRow("search only --json")
             << QStringList {"search", "--json"} << K::invalid << QStringLiteral("at least one word");

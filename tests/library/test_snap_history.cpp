@@ -91,16 +91,17 @@ private Q_SLOTS:
 
         QTest::newRow("unknown kind") << entry(idA, "2026-12-02T10:00:00.000Z", "panorama") << "/h/" + idA + ".png"
                                       << "panorama" << true;
-        QTest::newRow("unreadable date") << entry(idA, "yesterday", "area") << "/h/" + idA + ".png" << "Area" << false;
-        QTest::newRow("date without fraction")
-            << entry(idA, "2026-12-02T10:00:00Z", "area") << "/h/" + idA + ".png" << "Area" << true;
+        QTest::newRow("unreadable date") << entry(idA, "yesterday", "area") << "/h/" + idA + ".png"
+                                         << "Area" << false;
+        QTest::newRow("date without fraction") << entry(idA, "2026-12-02T10:00:00Z", "area") << "/h/" + idA + ".png"
+                                               << "Area" << true;
         QTest::newRow("file leading out of the folder")
             << IndexEntry {idA, "../../etc/passwd", "2026-12-02T10:00:00.000Z", "area", {}} << QString() << "Area"
             << true;
         QTest::newRow("file that is the folder")
             << IndexEntry {idA, "..", "2026-12-02T10:00:00.000Z", "area", {}} << QString() << "Area" << true;
-        QTest::newRow("empty file name")
-            << IndexEntry {idA, "", "2026-12-02T10:00:00.000Z", "area", {}} << QString() << "Area" << true;
+        QTest::newRow("empty file name") << IndexEntry {idA, "", "2026-12-02T10:00:00.000Z", "area", {}} << QString()
+                                         << "Area" << true;
         QTest::newRow("id that is no UUID")
             << IndexEntry {"my snap", "my snap.png", "2026-12-02T10:00:00.000Z", "area", {}} << "/h/my snap.png"
             << "Area" << true;
@@ -112,8 +113,8 @@ private Q_SLOTS:
         QFETCH(QString, filePath);
         QFETCH(QString, kind);
         QFETCH(bool, dateKnown);
-        const QList<IndexEntry> index {entry(idB, "2026-12-01T10:00:00.000Z"), odd,
-            entry(idC, "2026-12-03T10:00:00.000Z")};
+        const QList<IndexEntry> index {
+            entry(idB, "2026-12-01T10:00:00.000Z"), odd, entry(idC, "2026-12-03T10:00:00.000Z")};
         const QList<HistoryItem> items = snapHistory(index, QStringLiteral("/h"));
         QCOMPARE(items.size(), 3);
         // Known dates newest first; an unknown one last.

@@ -65,9 +65,11 @@ private Q_SLOTS:
         QVERIFY(near(made.image.pixelColor(156, 44), Qt::blue));
         const QString stored = cache.cacheFilePath(snap);
         QVERIFY(QFileInfo(stored).isFile());
-        QCOMPARE(QFileInfo(stored).dir().absolutePath(), QDir(dir.filePath(QStringLiteral("cache/thumbnails"))).absolutePath());
+        QCOMPARE(QFileInfo(stored).dir().absolutePath(),
+            QDir(dir.filePath(QStringLiteral("cache/thumbnails"))).absolutePath());
         // The user's pictures: for the user alone.
-        QCOMPARE(QFileInfo(QFileInfo(stored).absolutePath()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+        QCOMPARE(QFileInfo(QFileInfo(stored).absolutePath()).permissions()
+                & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
             QFileDevice::Permissions());
 
         // The snap's file is not read again: with it unreadable, the cache still answers.

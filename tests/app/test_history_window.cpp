@@ -1,0 +1,296 @@
+#include "app/history_model.h"
+#include "app/thumbnail_loader.h"
+#include "app/widgets/history_window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+
+using namespace velkin;
+
+namespace {
+
+HistoryItem item(const QString &id, const QString &text, const QString &kind = QStringLiteral("area"), int day = 1)
+{
+    HistoryItem made;
+    made.id = id;
+    made.kind = kind;
+    made.text = text;
+    made.createdAt = QDateTime(QDate(2026, 12, day), QTime(9, 18), QTimeZone::utc());
+    made.image = QImage(40, 20, QImage::Format_RGB32);
+    made.image.fill(Qt::darkCyan);
+    return made;
+}
+
+QStringList shownIds(const HistoryModel &model)
+{
+    QStringList ids;
+    for (int row = 0; row < model.rowCount(); ++row)
+        ids.append(model.item(row).id);
+    return ids;
+}
+
+// Four snaps, newest first.
+QList<HistoryItem> fourSnaps()
+{
+    return {
+        item("d", "Invoice 2026\nTotal 12 €", "area", 4),
+        item("c", "Le Café noir", "window", 3),
+        item("b", "", "fullScreen", 2),
+        item("a", "invoice draft, not sent", "area", 1),
+    };
+}
+
+} // namespace
+
+class TestHistoryWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void filteringAsTheUserTypes_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QString>("count");
+
+        QTest::newRow("nothing typed") << "" << QStringList {"d", "c", "b", "a"} << "4 snaps";
+        QTest::newRow("one word, two snaps") << "inv" << QStringList {"d", "a"} << "2 of 4 snaps match";
+        QTest::newRow("two words, one snap") << "total invoice" << QStringList {"d"} << "1 of 4 snaps matches";
+        QTest::newRow("accent typed") << "café" << QStringList {"c"} << "1 of 4 snaps matches";
+        QTest::newRow("kind") << "full screen" << QStringList {"b"} << "1 of 4 snaps matches";
+        QTest::newRow("nothing matches") << "paid" << QStringList {} << "No snap matches";
+    }
+
+    void filteringAsTheUserTypes()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, count);
+        HistoryWindow window(nullptr, {}, nullptr);
+        window.model()->setItems(fourSnaps());
+        // Typed one letter at a time, as the narrowing path sees it.
+        for (qsizetype length = 1; length <= typed.size(); ++length)
+            window.searchField()->setText(typed.left(length));
+        QCOMPARE(shownIds(*window.model()), shown);
+        QCOMPARE(window.countLabel()->text(), count);
+    }
+
+    void deletingWidensAgain()
+    {
+        HistoryWindow window(nullptr, {}, nullptr);
+        window.model()->setItems(fourSnaps());
+        window.searchField()->setText(QStringLiteral("inv"));
+        window.searchField()->setText(QStringLiteral("invoice t"));
+        QCOMPARE(shownIds(*window.model()), QStringList {"d"});
+        window.searchField()->setText(QStringLiteral("invoice"));
+        QCOMPARE(shownIds(*window.model()), (QStringList {"d", "a"}));
+    }
+
+    void keys()
+    {
+        QList<QString> opened;
+        HistoryActions actions;
+        actions.open = [&opened](const HistoryItem &item) { opened.append(item.id); };
+        HistoryWindow window(nullptr, actions, nullptr);
+        window.model()->setItems(fourSnaps());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        // Ctrl+F goes to the field; Enter there opens the first match.
+        window.grid()->setFocus();
+        QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(window.searchField()->hasFocus());
+        QTest::keyClicks(window.searchField(), QStringLiteral("inv"));
+        QTest::keyClick(window.searchField(), Qt::Key_Return);
+        QCOMPARE(opened, QList<QString> {"d"});
+
+        // Esc clears the search.
+        QTest::keyClick(window.searchField(), Qt::Key_Escape);
+        QVERIFY(window.searchField()->text().isEmpty());
+        QCOMPARE(window.model()->rowCount(), 4);
+
+        // Down leaves for the grid; arrows move, Enter opens the current one.
+        QTest::keyClick(window.searchField(), Qt::Key_Down);
+        QVERIFY(window.grid()->hasFocus());
+        QCOMPARE(window.grid()->currentIndex().row(), 0);
+        QTest::keyClick(window.grid(), Qt::Key_Right);
+        QTest::keyClick(window.grid(), Qt::Key_Right);
+        QTest::keyClick(window.grid(), Qt::Key_Enter);
+        QCOMPARE(opened, (QList<QString> {"d", "b"}));
+
+        // Enter with nothing matching opens nothing.
+        window.searchField()->setText(QStringLiteral("paid"));
+        QTest::keyClick(window.searchField(), Qt::Key_Return);
+        QCOMPARE(opened.size(), 2);
+    }
+
+    void arrivingSnapsAndLateText()
+    {
+        HistoryWindow window(nullptr, {}, nullptr);
+        window.model()->setItems(fourSnaps());
+        window.searchField()->setText(QStringLiteral("receipt"));
+        QCOMPARE(window.model()->rowCount(), 0);
+
+        window.model()->addItem(item("e", "", "area", 5));
+        QCOMPARE(window.model()->totalCount(), 5);
+        QCOMPARE(window.model()->rowCount(), 0);
+        QCOMPARE(window.countLabel()->text(), QStringLiteral("No snap matches"));
+
+        // Recognised a moment later: now it is found.
+        window.model()->setText(QStringLiteral("e"), QStringLiteral("Receipt for lunch"));
+        QCOMPARE(shownIds(*window.model()), QStringList {"e"});
+        QCOMPARE(window.countLabel()->text(), QStringLiteral("1 of 5 snaps matches"));
+
+        window.searchField()->clear();
+        QCOMPARE(shownIds(*window.model()), (QStringList {"e", "d", "c", "b", "a"}));
+        // The same snap again (kept after all) replaces its line.
+        window.model()->addItem(item("e", "Receipt for lunch", "window", 5));
+        QCOMPARE(shownIds(*window.model()), (QStringList {"e", "d", "c", "b", "a"}));
+        QCOMPARE(window.model()->item(0).kind, QStringLiteral("window"));
+    }
+
+    void excerptsAndDates()
+    {
+        HistoryModel model(nullptr);
+        model.setNow(QDateTime(QDate(2026, 12, 4), QTime(12, 0), QTimeZone::utc()));
+        model.setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        model.setItems(fourSnaps());
+        QCOMPARE(model.data(model.index(0), HistoryModel::DateTextRole).toString(), QStringLiteral("Today 09:18"));
+        QCOMPARE(model.data(model.index(1), HistoryModel::DateTextRole).toString(), QStringLiteral("Yesterday"));
+        QCOMPARE(model.data(model.index(2), HistoryModel::DateTextRole).toString(), QStringLiteral("02/12/2026"));
+        QCOMPARE(model.data(model.index(0), HistoryModel::SizeTextRole).toString(), QStringLiteral("40 × 20"));
+        QCOMPARE(model.data(model.index(1), Qt::ToolTipRole).toString(), QStringLiteral("Window — open in editor"));
+
+        model.setQuery(QStringLiteral("total"));
+        const auto excerpt = model.data(model.index(0), HistoryModel::ExcerptRole).value<SearchExcerpt>();
+        QCOMPARE(excerpt.text, QStringLiteral("Invoice 2026 Total 12 €"));
+        QCOMPARE(excerpt.marks, (QList<TextMark> {{13, 5}}));
+    }
+
+    // Kept snaps whose files are gone or damaged stay listed with a
+    // placeholder that says why; nothing on disk changes.
+    void unavailableFilesShowWhy()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("snaps"));
+        QDir().mkpath(folder);
+        QImage picture(300, 200, QImage::Format_RGB32);
+        picture.fill(Qt::magenta);
+        QVERIFY(picture.save(folder + QStringLiteral("/good.png")));
+        QFile damaged(folder + QStringLiteral("/damaged.png"));
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write("not a picture");
+        damaged.close();
+        const QList<IndexEntry> index {
+            {"good", "good.png", "2026-12-01T10:00:00.000Z", "area", {}},
+            {"gone", "gone.png", "2026-12-02T10:00:00.000Z", "window", {}},
+            {"damaged", "damaged.png", "2026-12-03T10:00:00.000Z", "area", {}},
+            {"odd", "../good.png", "2026-12-04T10:00:00.000Z", "area", {}},
+        };
+        const QStringList filesBefore = QDir(folder).entryList(QDir::Files);
+
+        ThumbnailLoader thumbnails(ThumbnailCache(dir.filePath(QStringLiteral("cache")), QSize(176, 110)), 1024);
+        HistoryModel model(&thumbnails);
+        model.setItems(snapHistory(index, folder));
+        QCOMPARE(shownIds(model), (QStringList {"odd", "damaged", "gone", "good"}));
+        QSignalSpy loaded(&thumbnails, &ThumbnailLoader::loaded);
+        for (int row = 0; row < model.rowCount(); ++row)
+            (void)model.data(model.index(row), HistoryModel::ThumbnailRole); // as painting asks
+        thumbnails.waitForIdle();
+        QCOMPARE(loaded.size(), 3); // the odd entry names nothing to load
+
+        const auto tip = [&model](int row) { return model.data(model.index(row), Qt::ToolTipRole).toString(); };
+        const auto unavailable
+            = [&model](int row) { return model.data(model.index(row), HistoryModel::UnavailableRole).toBool(); };
+        QVERIFY(unavailable(0));
+        QCOMPARE(tip(0), QStringLiteral("Area — the index names no file for this snap"));
+        QVERIFY(unavailable(1));
+        QVERIFY2(tip(1).startsWith(QStringLiteral("Area — its file cannot be read: ") + folder + "/damaged.png"),
+            qPrintable(tip(1)));
+        QVERIFY(unavailable(2));
+        QCOMPARE(tip(2), QStringLiteral("Window — its file is missing: ") + folder + "/gone.png");
+        QVERIFY(!unavailable(3));
+        QCOMPARE(tip(3), QStringLiteral("Area — open in editor"));
+        QCOMPARE(model.data(model.index(3), HistoryModel::SizeTextRole).toString(), QStringLiteral("300 × 200"));
+        const QImage thumbnail = model.data(model.index(3), HistoryModel::ThumbnailRole).value<QImage>();
+        QCOMPARE(thumbnail.size(), QSize(165, 110));
+
+        // A placeholder is not asked for again at every paint.
+        (void)model.data(model.index(2), HistoryModel::ThumbnailRole);
+        QCOMPARE(thumbnails.busy(), 0);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), filesBefore);
+        QCOMPARE(model.totalCount(), 4);
+    }
+
+    void onlyThumbnailsInViewStayInMemory()
+    {
+        QTemporaryDir dir;
+        QList<HistoryItem> items;
+        for (int i = 0; i < 40; ++i)
+            items.append(item(QString::number(i), {}));
+        // 176 × 110 pixels of 4 bytes: about 76 KiB each; room for 5.
+        ThumbnailLoader thumbnails(ThumbnailCache(dir.filePath(QStringLiteral("cache")), QSize(176, 110)), 400);
+        for (HistoryItem &each : items)
+            each.image = QImage(1760, 1100, QImage::Format_RGB32);
+        HistoryModel model(&thumbnails);
+        model.setItems(items);
+        for (int row = 0; row < model.rowCount(); ++row) {
+            (void)model.data(model.index(row), HistoryModel::ThumbnailRole);
+            thumbnails.waitForIdle();
+        }
+        QVERIFY2(thumbnails.picturesHeld() <= 5, qPrintable(QString::number(thumbnails.picturesHeld())));
+        QVERIFY(thumbnails.picturesHeld() >= 4);
+        // The last ones asked for are those held.
+        QVERIFY(!model.data(model.index(39), HistoryModel::ThumbnailRole).value<QImage>().isNull());
+        QVERIFY(model.data(model.index(0), HistoryModel::ThumbnailRole).value<QImage>().isNull());
+    }
+
+    void remembersItsSize()
+    {
+        QTemporaryDir dir;
+        QSettings settings(dir.filePath(QStringLiteral("settings.conf")), QSettings::IniFormat);
+        {
+            HistoryWindow window(nullptr, {}, &settings);
+            window.show();
+            window.resize(640, 480);
+            window.close();
+        }
+        HistoryWindow again(nullptr, {}, &settings);
+        QCOMPARE(again.size(), QSize(640, 480));
+    }
+
+    void countTexts_data()
+    {
+        QTest::addColumn<int>("matches");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<bool>("searching");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("none at all") << 0 << 0 << false << "0 snaps";
+        QTest::newRow("one") << 1 << 1 << false << "1 snap";
+        QTest::newRow("one of one matches") << 1 << 1 << true << "1 of 1 snap matches";
+        QTest::newRow("some match") << 3 << 10 << true << "3 of 10 snaps match";
+        QTest::newRow("none match") << 0 << 10 << true << "No snap matches";
+    }
+
+    void countTexts()
+    {
+        QFETCH(int, matches);
+        QFETCH(int, total);
+        QFETCH(bool, searching);
+        QFETCH(QString, text);
+        QCOMPARE(HistoryWindow::countText(matches, total, searching), text);
+    }
+};
+
+QTEST_MAIN(TestHistoryWindow)
+#include "test_history_window.moc"
