@@ -157,8 +157,10 @@ void AppDelegate::showHistory()
         // at most in memory (a window full, with room to scroll back).
         const qreal ratio = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1;
         const QSize box = (QSizeF(HistoryItemDelegate::thumbnailBox) * ratio).toSize();
-        m_thumbnails
-            = std::make_unique<ThumbnailLoader>(ThumbnailCache(ThumbnailCache::defaultFolder(), box), 48 * 1024);
+        const ThumbnailCache cache(ThumbnailCache::defaultFolder(), box);
+        // A few megabytes a thousand snaps; what was made longest ago goes.
+        runInBackground([cache] { cache.trim(qint64(64) << 20); });
+        m_thumbnails = std::make_unique<ThumbnailLoader>(cache, 48 * 1024);
         const QPointer<AppDelegate> self(this);
         HistoryActions actions;
         actions.open = [self](const HistoryItem &item) {
@@ -176,6 +178,12 @@ void AppDelegate::showHistory()
         HistoryModel *model = m_history->model();
         connect(store, &SnapStore::snapAdded, model, [store, model](const Snap &snap) {
             model->addItem(historyItem(snap, store->snapsFolder(), store->keepOriginals()));
+        });
+        connect(store, &SnapStore::snapsChanged, model, [store, model] {
+            QSet<QString> recent;
+            for (const Snap &snap : store->snaps())
+                recent.insert(uuidString(snap.id));
+            model->releaseImages(recent);
         });
         connect(store, &SnapStore::recognizedTextApplied, model,
             [model](const QString &text, const QUuid &snapId) { model->setText(uuidString(snapId), text); });

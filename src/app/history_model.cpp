@@ -78,6 +78,29 @@ void HistoryModel::setText(const QString &id, const QString &text)
     refilter(false);
 }
 
+void HistoryModel::indexKeys()
+{
+    m_itemsByKey.clear();
+    for (int i = 0; i < m_items.size(); ++i)
+        m_itemsByKey[ThumbnailLoader::keyOf(m_items.at(i))].append(i);
+}
+
+void HistoryModel::releaseImages(const QSet<QString> &recentIds)
+{
+    bool released = false;
+    for (HistoryItem &item : m_items) {
+        if (!item.image.isNull() && item.kept && !item.filePath.isEmpty() && !recentIds.contains(item.id)) {
+            item.image = QImage();
+            released = true;
+        }
+    }
+    if (!released)
+        return;
+    indexKeys();
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0), index(static_cast<int>(m_rows.size()) - 1));
+}
+
 void HistoryModel::setQuery(const QString &typed)
 {
     SearchQuery query(typed);
@@ -153,8 +176,20 @@ QVariant HistoryModel::data(const QModelIndex &index, int role) const
     const HistoryItem &shown = item(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
         return kindDisplayText(shown.kind);
+    case Qt::AccessibleTextRole: {
+        // What a screen reader says: kind, date, and what matched (or how
+        // the text begins).
+        QString spoken = kindDisplayText(shown.kind);
+        if (const QString date = historyDateText(shown.createdAt, now(), m_locale); !date.isEmpty())
+            spoken += QStringLiteral(", ") + date;
+        QString text = m_query.excerpt(shown.text).text;
+        if (text.isEmpty())
+            text = shown.text.left(80).simplified();
+        if (!text.isEmpty())
+            spoken += QStringLiteral(": ") + text;
+        return spoken;
+    }
     case Qt::ToolTipRole:
     case Qt::AccessibleDescriptionRole:
         return helpText(index.row());

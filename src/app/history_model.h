@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QLocale>
+#include <QSet>
 
 namespace velkin {
 
@@ -39,6 +40,11 @@ public:
     // Recognised text that arrived for the snap with this id.
     void setText(const QString &id, const QString &text);
 
+    // Kept snaps that left the recent list (not among `recentIds`) let go
+    // of their image: from now on their file is their picture, so that a long
+    // run does not hold every snap it took.
+    void releaseImages(const QSet<QString> &recentIds);
+
     void setQuery(const QString &typed);
     const SearchQuery &query() const { return m_query; }
 
@@ -60,6 +66,7 @@ Q_SIGNALS:
 
 private:
     void refilter(bool narrowing);
+    void indexKeys();
     void thumbnailLoaded(const QString &key);
     QDateTime now() const;
 

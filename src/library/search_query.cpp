@@ -1,5 +1,7 @@
 #include "library/search_query.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace velkin {
@@ -45,65 +47,78 @@ char32_t withoutStroke(char32_t c)
     }
 }
 
-void appendFolded(char32_t c, QString &out, QList<qsizetype> *origin, qsizetype from)
+// The folded form of one character that is not ASCII.
+QString foldedCharacter(char32_t c)
 {
-    const auto append = [&](char32_t unit) {
-        const qsizetype before = out.size();
-        if (QChar::requiresSurrogates(unit)) {
-            out.append(QChar(QChar::highSurrogate(unit)));
-            out.append(QChar(QChar::lowSurrogate(unit)));
-        } else {
-            out.append(QChar(unit));
-        }
-        if (origin) {
-            for (qsizetype i = before; i < out.size(); ++i)
-                origin->append(from);
-        }
-    };
-    if (c == U'ß' || c == U'ẞ') {
-        // People type "ss" for it.
-        append(U's');
-        append(U's');
-        return;
-    }
+    if (c == U'ß' || c == U'ẞ')
+        return QStringLiteral("ss"); // people type "ss" for it
     // Case folding first (so that "Ł" becomes "ł"), then the decomposition,
     // whose pieces are folded again ("Ǆ" decomposes into capitals).
     const QString decomposed = QString::fromUcs4(&c, 1).toCaseFolded().normalized(QString::NormalizationForm_KD);
-    const auto units = decomposed.toUcs4();
-    for (char32_t unit : units) {
+    QString out;
+    for (char32_t unit : decomposed.toUcs4()) {
         if (isMark(unit))
             continue;
-        append(withoutStroke(QChar::toCaseFolded(unit)));
+        const char32_t folded = withoutStroke(QChar::toCaseFolded(unit));
+        if (QChar::requiresSurrogates(folded)) {
+            out.append(QChar(QChar::highSurrogate(folded)));
+            out.append(QChar(QChar::lowSurrogate(folded)));
+        } else {
+            out.append(QChar(folded));
+        }
     }
+    return out;
 }
 
 } // namespace
 
 QString foldForSearch(QStringView text, QList<qsizetype> *origin)
 {
-    QString out;
-    out.reserve(text.size());
+    // Most recognised text is plain ASCII, folded in place; other characters
+    // go through the tables, and are remembered (a text repeats its accents).
+    thread_local QHash<char32_t, QString> folded;
+    QString out(text.size(), Qt::Uninitialized);
+    char16_t *to = reinterpret_cast<char16_t *>(out.data());
+    qsizetype length = 0;
     if (origin) {
         origin->clear();
         origin->reserve(text.size());
     }
+    const char16_t *from = reinterpret_cast<const char16_t *>(text.data());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text.at(i).unicode();
+        const char16_t unit = from[i];
         if (unit < 0x80) {
-            // Most recognised text is plain ASCII: no tables needed.
-            out.append(QChar(unit >= 'A' && unit <= 'Z' ? unit + ('a' - 'A') : unit));
+            to[length++] = unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
             if (origin)
                 origin->append(i);
             continue;
         }
         char32_t c = unit;
-        const qsizetype from = i;
-        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(unit, text.at(i + 1).unicode());
+        const qsizetype start = i;
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && QChar::isLowSurrogate(from[i + 1])) {
+            c = QChar::surrogateToUcs4(unit, from[i + 1]);
             ++i;
         }
-        appendFolded(c, out, origin, from);
+        auto known = folded.constFind(c);
+        if (known == folded.cend()) {
+            if (folded.size() > 4096)
+                folded.clear();
+            known = folded.insert(c, foldedCharacter(c));
+        }
+        const QString &piece = known.value();
+        // Room for this piece and one unit for each unit still to come.
+        const qsizetype needed = length + piece.size() + (text.size() - i - 1);
+        if (needed > out.size()) {
+            out.resize(needed);
+            to = reinterpret_cast<char16_t *>(out.data());
+        }
+        for (const QChar unitOut : piece) {
+            to[length++] = unitOut.unicode();
+            if (origin)
+                origin->append(start);
+        }
     }
+    out.truncate(length);
     return out;
 }
 

@@ -18,11 +18,44 @@ bool isPlainFileName(const QString &name)
         && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
 }
 
+// The index's own form, YYYY-MM-DDTHH:MM:SS.sssZ, read without the general
+// parser (a long history has thousands); anything else goes through it.
+QDateTime parseStoredDate(const QString &text)
+{
+    static constexpr char pattern[] = "dddd-dd-ddTdd:dd:dd.dddZ";
+    if (text.size() != qsizetype(sizeof(pattern) - 1))
+        return QDateTime::fromString(text, Qt::ISODateWithMs);
+    int digits[17];
+    int n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (pattern[i] == 'd') {
+            if (c < u'0' || c > u'9')
+                return QDateTime::fromString(text, Qt::ISODateWithMs);
+            digits[n++] = c - u'0';
+        } else if (c != char16_t(pattern[i])) {
+            return QDateTime::fromString(text, Qt::ISODateWithMs);
+        }
+    }
+    const auto number = [&digits](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i)
+            value = value * 10 + digits[i];
+        return value;
+    };
+    const QDate date(number(0, 4), number(4, 2), number(6, 2));
+    const QTime time(number(8, 2), number(10, 2), number(12, 2), number(14, 3));
+    if (!date.isValid() || !time.isValid())
+        return QDateTime::fromString(text, Qt::ISODateWithMs);
+    return QDateTime::fromMSecsSinceEpoch(
+        date.startOfDay(Qt::UTC).toMSecsSinceEpoch() + time.msecsSinceStartOfDay(), Qt::UTC);
+}
+
 HistoryItem itemForEntry(const IndexEntry &entry, const QString &snapsFolder)
 {
     HistoryItem item;
     item.id = entry.id;
-    item.createdAt = QDateTime::fromString(entry.createdAt, Qt::ISODateWithMs);
+    item.createdAt = parseStoredDate(entry.createdAt);
     item.storedDate = entry.createdAt;
     item.kind = entry.kind;
     item.text = entry.ocrText.value_or(QString());
@@ -92,11 +125,14 @@ QList<HistoryItem> snapHistory(const QList<IndexEntry> &index, const QString &sn
             items.append(historyItem(recent.at(i), snapsFolder, false));
     }
     // Unknown dates last; otherwise the file's order (newest first) stands.
-    std::stable_sort(items.begin(), items.end(), [](const HistoryItem &a, const HistoryItem &b) {
+    const auto newerFirst = [](const HistoryItem &a, const HistoryItem &b) {
         if (a.createdAt.isValid() != b.createdAt.isValid())
             return a.createdAt.isValid();
         return a.createdAt > b.createdAt;
-    });
+    };
+    // An index only grows at its end: it is usually in order already.
+    if (!std::is_sorted(items.cbegin(), items.cend(), newerFirst))
+        std::stable_sort(items.begin(), items.end(), newerFirst);
     return items;
 }
 

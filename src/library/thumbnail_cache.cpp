@@ -92,6 +92,21 @@ QImage ThumbnailCache::fitInto(const QImage &source, QSize box)
     return image;
 }
 
+void ThumbnailCache::trim(qint64 maximumBytes) const
+{
+    if (m_folder.isEmpty())
+        return;
+    // Newest first; only our own files.
+    const QFileInfoList files = QDir(m_folder).entryInfoList(
+        {QStringLiteral("*.thumbnail")}, QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Time);
+    qint64 kept = 0;
+    for (const QFileInfo &file : files) {
+        kept += file.size();
+        if (kept > maximumBytes)
+            QFile::remove(file.filePath());
+    }
+}
+
 ThumbnailCache::Thumbnail ThumbnailCache::readCached(const QString &cacheFile) const
 {
     const RegularFileRead file = readRegularFile(cacheFile, maximumCacheFileSize);

@@ -50,6 +50,11 @@ public:
     // Where the thumbnail of `path` as it is now is stored.
     QString cacheFilePath(const QString &path) const;
 
+    // Removes the thumbnails written longest ago until those left take at
+    // most `maximumBytes`, so that the cache stays small. Slow: off the main
+    // thread.
+    void trim(qint64 maximumBytes) const;
+
     // `source` scaled down to fit `box` (never up), smoothly.
     static QImage fitInto(const QImage &source, QSize box);
 

@@ -254,6 +254,38 @@ private Q_SLOTS:
         QVERIFY(model.data(model.index(0), HistoryModel::ThumbnailRole).value<QImage>().isNull());
     }
 
+    // A long run does not hold every kept snap's image: once a snap leaves
+    // the recent list, its file is its picture.
+    void keptSnapsLetGoOfTheirImage()
+    {
+        QTemporaryDir dir;
+        QImage onDisk(200, 100, QImage::Format_RGB32);
+        onDisk.fill(Qt::yellow);
+        QVERIFY(onDisk.save(dir.filePath(QStringLiteral("kept.png"))));
+        HistoryItem kept = item("kept", "text");
+        kept.kept = true;
+        kept.filePath = dir.filePath(QStringLiteral("kept.png"));
+        HistoryItem notKept = item("not kept", "text");
+        ThumbnailLoader thumbnails(ThumbnailCache(dir.filePath(QStringLiteral("cache")), QSize(176, 110)), 1024);
+        HistoryModel model(&thumbnails);
+        model.setItems({kept, notKept});
+
+        model.releaseImages({QStringLiteral("kept")}); // still recent
+        QVERIFY(!model.item(0).image.isNull());
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        model.releaseImages({});
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(model.item(0).image.isNull());
+        QVERIFY(!model.item(1).image.isNull()); // nowhere else to find it
+        (void)model.data(model.index(0), HistoryModel::ThumbnailRole);
+        thumbnails.waitForIdle();
+        const QImage thumbnail = model.data(model.index(0), HistoryModel::ThumbnailRole).value<QImage>();
+        QCOMPARE(thumbnail.size(), QSize(176, 88));
+        const QColor middle = thumbnail.pixelColor(80, 40); // through JPEG: about yellow
+        QVERIFY(middle.red() > 235 && middle.green() > 235 && middle.blue() < 40);
+        QCOMPARE(model.data(model.index(0), HistoryModel::SizeTextRole).toString(), QStringLiteral("200 × 100"));
+    }
+
     void remembersItsSize()
     {
         QTemporaryDir dir;

@@ -24,6 +24,8 @@ private Q_SLOTS:
                                              << "the invoice" << true;
         QTest::newRow("sharp s is ss") << "strasse"
                                        << "Straße" << true;
+        QTest::newRow("text longer once folded") << "end"
+                                                 << "ßßßßßß and at the end" << true;
         QTest::newRow("capital sharp s") << "straße"
                                          << QString::fromUtf8("STRA\xe1\xba\x9e"
                                                               "E")

@@ -126,6 +126,35 @@ private Q_SLOTS:
         QCOMPARE(listed.storedDate, odd.createdAt);
     }
 
+    void storedDates_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QDateTime>("moment"); // invalid: unknown
+
+        const auto utc = [](int y, int mo, int d, int h, int mi, int s, int ms) {
+            return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), QTimeZone::utc());
+        };
+        QTest::newRow("as written") << "2026-12-13T09:18:07.250Z" << utc(2026, 12, 13, 9, 18, 7, 250);
+        QTest::newRow("leap day") << "2024-02-29T23:59:59.999Z" << utc(2024, 2, 29, 23, 59, 59, 999);
+        QTest::newRow("before 1970") << "1969-07-20T20:17:40.000Z" << utc(1969, 7, 20, 20, 17, 40, 0);
+        QTest::newRow("no such day") << "2026-02-30T10:00:00.000Z" << QDateTime();
+        QTest::newRow("no such hour") << "2026-02-03T24:30:00.000Z" << QDateTime();
+        QTest::newRow("offset instead of Z") << "2026-12-13T10:18:07.250+01:00" << utc(2026, 12, 13, 9, 18, 7, 250);
+        QTest::newRow("no fraction") << "2026-12-13T09:18:07Z" << utc(2026, 12, 13, 9, 18, 7, 0);
+        QTest::newRow("letters for digits") << "2026-1x-13T09:18:07.250Z" << QDateTime();
+        QTest::newRow("empty") << "" << QDateTime();
+    }
+
+    void storedDates()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QDateTime, moment);
+        const QList<HistoryItem> items = snapHistory({entry(idA, stored)}, QStringLiteral("/h"));
+        QCOMPARE(items.first().createdAt.isValid(), moment.isValid());
+        if (moment.isValid())
+            QCOMPARE(items.first().createdAt.toMSecsSinceEpoch(), moment.toMSecsSinceEpoch());
+    }
+
     // The index is read, never written or moved, whatever it holds.
     void readingTheIndexChangesNothing_data()
     {

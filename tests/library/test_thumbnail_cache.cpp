@@ -194,6 +194,35 @@ private Q_SLOTS:
         QVERIFY(QDir(cacheFolder).isEmpty());
     }
 
+    void trimmingLeavesTheNewest()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("cache"));
+        const ThumbnailCache cache(folder, QSize(176, 110));
+        QStringList stored;
+        for (int i = 0; i < 4; ++i) {
+            const QString snap = dir.filePath(QStringLiteral("snap%1.png").arg(i));
+            writeSnap(snap, QColor::fromHsv(i * 60, 200, 200));
+            QCOMPARE(cache.thumbnail(snap).status, Status::made);
+            stored.append(cache.cacheFilePath(snap));
+            setModified(stored.last(), 1'700'000'000 + i * 100); // written in this order
+        }
+        QFile other(folder + QStringLiteral("/notes.txt"));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write(QByteArray(100000, 'x'));
+        other.close();
+        const qint64 newestTwo = QFileInfo(stored.at(3)).size() + QFileInfo(stored.at(2)).size();
+
+        cache.trim(newestTwo);
+        QVERIFY(!QFileInfo::exists(stored.at(0)));
+        QVERIFY(!QFileInfo::exists(stored.at(1)));
+        QVERIFY(QFileInfo::exists(stored.at(2)));
+        QVERIFY(QFileInfo::exists(stored.at(3)));
+        QVERIFY(QFileInfo::exists(other.fileName())); // not ours
+        cache.trim(0);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList {QStringLiteral("notes.txt")});
+    }
+
     void fitting_data()
     {
         QTest::addColumn<QSize>("source");

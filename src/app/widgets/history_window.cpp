@@ -49,7 +49,6 @@ HistoryWindow::HistoryWindow(ThumbnailLoader *thumbnails, HistoryActions actions
     m_search->setClearButtonEnabled(true);
     m_search->setAccessibleName(QStringLiteral("Search"));
     m_search->installEventFilter(this);
-    m_count->setAccessibleName(QStringLiteral("Matches"));
     panelstyle::setFont(m_count, panelstyle::TextStyle::caption);
 
     m_grid->setModel(m_model);
