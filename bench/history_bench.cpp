@@ -12,7 +12,7 @@
 #include "app/thumbnail_loader.h"
 #include "app/widgets/history_window.h"
 #include "capture/capture_manager.h"
-#include "history_fixture.h"
+#include "tools/history_fixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

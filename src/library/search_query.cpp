@@ -190,8 +190,12 @@ SearchExcerpt SearchQuery::excerpt(QStringView text, qsizetype maximumLength) co
         return end;
     };
     QList<TextMark> marks;
+    QList<qsizetype> firsts; // where each word first matches
     for (const Word &word : m_words) {
-        for (qsizetype at = find(folded, word, 0); at >= 0; at = find(folded, word, at + 1)) {
+        const qsizetype first = find(folded, word, 0);
+        if (first >= 0)
+            firsts.append(origin.at(first));
+        for (qsizetype at = first; at >= 0; at = find(folded, word, at + 1)) {
             const qsizetype start = origin.at(at);
             marks.append({start, originalEnd(at + word.folded.size()) - start});
         }
@@ -199,55 +203,76 @@ SearchExcerpt SearchQuery::excerpt(QStringView text, qsizetype maximumLength) co
     if (marks.isEmpty())
         return {};
     std::sort(marks.begin(), marks.end(), [](const TextMark &a, const TextMark &b) { return a.start < b.start; });
+    std::sort(firsts.begin(), firsts.end());
+    firsts.erase(std::unique(firsts.begin(), firsts.end()), firsts.end());
 
-    // Some context before the first match, starting at a word.
-    const qsizetype first = marks.first().start;
-    qsizetype begin = std::max<qsizetype>(0, first - maximumLength / 4);
-    if (begin > 0) {
-        while (begin < first && isWordUnit(text.at(begin - 1)) && isWordUnit(text.at(begin)))
+    // A piece of text around the first match of every word, each with some
+    // context before it, starting and ending at words; pieces that meet join.
+    struct Piece
+    {
+        qsizetype begin;
+        qsizetype end;
+    };
+    QList<Piece> pieces;
+    const qsizetype room = std::max<qsizetype>(maximumLength / firsts.size(), 24);
+    for (const qsizetype first : std::as_const(firsts)) {
+        qsizetype begin = std::max<qsizetype>(0, first - room / 4);
+        if (!pieces.isEmpty())
+            begin = std::max(begin, pieces.last().end);
+        while (begin > 0 && begin < first && isWordUnit(text.at(begin - 1)) && isWordUnit(text.at(begin)))
             ++begin;
-    }
-    qsizetype end = std::min(text.size(), begin + maximumLength);
-    if (end < text.size()) {
-        // End at a word's end, unless the only word is longer than the room.
-        qsizetype wordEnd = end;
-        while (wordEnd > first && isWordUnit(text.at(wordEnd - 1)) && isWordUnit(text.at(wordEnd)))
-            --wordEnd;
-        if (wordEnd > first)
-            end = wordEnd;
-        if (text.at(end - 1).isHighSurrogate())
-            --end;
-        while (end > first && text.at(end - 1).isSpace())
-            --end;
+        while (begin < first && text.at(begin).isSpace())
+            ++begin;
+        qsizetype end = std::min(text.size(), begin + room);
+        if (end < text.size()) {
+            // End at a word's end, unless the only word is longer than the room.
+            qsizetype wordEnd = end;
+            while (wordEnd > first && isWordUnit(text.at(wordEnd - 1)) && isWordUnit(text.at(wordEnd)))
+                --wordEnd;
+            if (wordEnd > first)
+                end = wordEnd;
+            if (text.at(end - 1).isHighSurrogate())
+                --end;
+            while (end > first && text.at(end - 1).isSpace())
+                --end;
+        }
+        if (!pieces.isEmpty() && begin <= pieces.last().end + 1)
+            pieces.last().end = std::max(pieces.last().end, end);
+        else
+            pieces.append({begin, end});
     }
 
     SearchExcerpt excerpt;
     const QString ellipsis = QStringLiteral("…");
-    if (begin > 0)
-        excerpt.text = ellipsis;
-    const qsizetype shift = excerpt.text.size() - begin;
-    QString piece = text.mid(begin, end - begin).toString();
-    // One line: line breaks and tabs become spaces (same length, so marks stay).
-    for (QChar &c : piece) {
-        if (c.isSpace())
-            c = QLatin1Char(' ');
-    }
-    excerpt.text += piece;
-    if (end < text.size())
-        excerpt.text += ellipsis;
-    for (const TextMark &mark : std::as_const(marks)) {
-        if (mark.start >= end)
-            break;
-        if (!excerpt.marks.isEmpty()) {
-            TextMark &previous = excerpt.marks.last();
-            if (mark.start + shift < previous.start + previous.length) {
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const Piece &piece = pieces.at(i);
+        if (i > 0)
+            excerpt.text += QStringLiteral(" … ");
+        else if (piece.begin > 0)
+            excerpt.text += ellipsis;
+        const qsizetype shift = excerpt.text.size() - piece.begin;
+        QString shown = text.mid(piece.begin, piece.end - piece.begin).toString();
+        // One line: line breaks and tabs become spaces (same length, so marks stay).
+        for (QChar &c : shown) {
+            if (c.isSpace())
+                c = QLatin1Char(' ');
+        }
+        excerpt.text += shown;
+        for (const TextMark &mark : std::as_const(marks)) {
+            if (mark.start < piece.begin || mark.start >= piece.end)
+                continue;
+            const TextMark moved {mark.start + shift, std::min(mark.length, piece.end - mark.start)};
+            if (!excerpt.marks.isEmpty() && moved.start < excerpt.marks.last().start + excerpt.marks.last().length) {
                 // Overlapping matches ("in" and "invoice") mark their union.
-                previous.length = std::max(previous.length, mark.start + shift + mark.length - previous.start);
+                TextMark &previous = excerpt.marks.last();
+                previous.length = std::max(previous.length, moved.start + moved.length - previous.start);
                 continue;
             }
+            excerpt.marks.append(moved);
         }
-        excerpt.marks.append({mark.start + shift, std::min(mark.length, end - mark.start)});
     }
+    if (pieces.last().end < text.size())
+        excerpt.text += ellipsis;
     return excerpt;
 }
 

@@ -1,10 +1,12 @@
 #include "e2e/app_session.h"
 
 #include <QFont>
+#include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPainter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -104,6 +106,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         AppSession session(true);
         session.setEnvironmentVariable(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
+        // Read as a screen reader reads it.
+        session.setEnvironmentVariable(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         QVERIFY(session.start());
 
         const QStringList texts {QStringLiteral("Quarterly budget review"),
@@ -170,6 +174,20 @@ private Q_SLOTS:
             },
             timeout));
         QVERIFY2(!clipboard.contains("budget") && !clipboard.contains("maintenance"), clipboard.constData());
+
+        // Back in the history, the grid's Ctrl+C copies the snap itself.
+        QVERIFY(runTool(QStringLiteral("xdotool"), {"windowactivate", "--sync", QString::fromLatin1(*history)}));
+        QVERIFY(runTool(QStringLiteral("xdotool"), {"key", "Down", "sleep", "0.2", "key", "ctrl+c"}));
+        QImage copied;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const auto png = runTool(QStringLiteral("xclip"), {"-o", "-selection", "clipboard", "-t", "image/png"});
+                copied = png ? QImage::fromData(*png, "PNG") : QImage();
+                return !copied.isNull();
+            },
+            timeout));
+        QCOMPARE(copied.size(),
+            QGuiApplication::primaryScreen()->size() * QGuiApplication::primaryScreen()->devicePixelRatio());
 
         // Nothing was removed or rewritten by looking.
         QCOMPARE(session.index().size(), 3);

@@ -174,6 +174,10 @@ private Q_SLOTS:
         QTest::newRow("cut on both sides at words") << "target"
                                                     << "alpha beta gamma delta target epsilon zeta eta theta iota" << 24
                                                     << "…delta target epsilon…" << QStringList {"target"};
+        QTest::newRow("every word named, far apart")
+            << "total invoice"
+            << "Invoice 2026\nBill to: Someone Far Away From Here, Long Street 12, Town\nTotal 12 €" << 40
+            << "Invoice 2026 Bill to: … Town Total 12 €" << QStringList {"Invoice", "Total"};
         QTest::newRow("match in the kind only") << "window"
                                                 << "nothing else" << 80 << "" << QStringList {};
     }

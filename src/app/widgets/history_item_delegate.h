@@ -14,7 +14,7 @@ class HistoryItemDelegate : public QStyledItemDelegate
 
 public:
     static constexpr QSize thumbnailBox {176, 110};
-    static constexpr QSize cellSize {196, 184};
+    static constexpr QSize cellSize {196, 204};
 
     using QStyledItemDelegate::QStyledItemDelegate;
 
