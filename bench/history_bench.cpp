@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 using namespace velkin;
@@ -42,6 +43,15 @@ double residentMiB()
             return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return 0;
+}
+
+// Milliseconds of CPU this thread has used: on a busy machine, the work
+// itself, without the waits for a core.
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 double median(QList<double> values)
@@ -78,6 +88,7 @@ int window(int argc, char **argv, const QString &folder)
     // Shown: from the call until the grid has painted its first thumbnails' cells.
     QElapsedTimer shown;
     shown.start();
+    const double shownCpuStart = threadCpuMs();
     delegate.showHistory();
     HistoryWindow *history = delegate.historyWindow();
     PaintCounter painted;
@@ -85,6 +96,7 @@ int window(int argc, char **argv, const QString &folder)
     while (painted.paints == 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     const double shownMs = shown.nsecsElapsed() / 1e6;
+    const double shownCpuMs = threadCpuMs() - shownCpuStart;
 
     // Keystrokes: typed on, deleted, typed anew.
     QStringList typed;
@@ -98,12 +110,14 @@ int window(int argc, char **argv, const QString &folder)
             typed << word.left(i);
         typed << QString();
     }
-    QList<double> filterMs, filterAndPaintMs;
+    QList<double> filterMs, filterCpuMs, filterAndPaintMs;
     for (const QString &text : std::as_const(typed)) {
         QElapsedTimer key;
         key.start();
+        const double cpuStart = threadCpuMs();
         history->searchField()->setText(text);
         filterMs << key.nsecsElapsed() / 1e6;
+        filterCpuMs << threadCpuMs() - cpuStart;
         const int paintsBefore = painted.paints;
         while (painted.paints == paintsBefore && key.elapsed() < 500)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
@@ -136,9 +150,11 @@ int window(int argc, char **argv, const QString &folder)
     const double after = residentMiB();
 
     std::printf("entries %d\n", entries);
-    std::printf("shown in %.1f ms\n", shownMs);
+    std::printf("shown in %.1f ms (main thread CPU %.1f ms)\n", shownMs, shownCpuMs);
     std::printf("keystroke filtering (setText): median %.2f ms, max %.2f ms over %lld keys\n", median(filterMs),
         *std::max_element(filterMs.cbegin(), filterMs.cend()), static_cast<long long>(filterMs.size()));
+    std::printf("keystroke filtering, main thread CPU: median %.2f ms, max %.2f ms\n", median(filterCpuMs),
+        *std::max_element(filterCpuMs.cbegin(), filterCpuMs.cend()));
     std::printf("keystroke to repainted grid: median %.2f ms, max %.2f ms\n", median(filterAndPaintMs),
         *std::max_element(filterAndPaintMs.cbegin(), filterAndPaintMs.cend()));
     std::printf("scrolled %d pages in %.1f s; resident before opening %.1f MiB, peak %.1f MiB (+%.1f), "

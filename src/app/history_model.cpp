@@ -26,24 +26,46 @@ void HistoryModel::setItems(QList<HistoryItem> items)
 {
     beginResetModel();
     m_items = std::move(items);
+    indexKeys();
+    // Folding thousands of texts takes a while: it happens on another thread
+    // while the window shows; the first search waits for it if it must.
+    QStringList texts;
+    texts.reserve(m_items.size());
+    for (const HistoryItem &item : std::as_const(m_items))
+        texts.append(searchableText(item));
     m_folded.clear();
-    m_folded.reserve(m_items.size());
-    m_itemsByKey.clear();
-    for (int i = 0; i < m_items.size(); ++i) {
-        m_folded.append(foldForSearch(searchableText(m_items.at(i))));
-        m_itemsByKey[ThumbnailLoader::keyOf(m_items.at(i))].append(i);
-    }
+    m_folding = std::async(std::launch::async, [texts = std::move(texts)] {
+        QList<QString> folded;
+        folded.reserve(texts.size());
+        for (const QString &text : texts)
+            folded.append(foldForSearch(text));
+        return folded;
+    });
     m_rows.clear();
-    for (int i = 0; i < m_items.size(); ++i) {
-        if (m_query.matches(m_folded.at(i)))
+    if (m_query.isEmpty()) {
+        for (int i = 0; i < m_items.size(); ++i)
             m_rows.append(i);
+    } else {
+        foldedTexts();
+        for (int i = 0; i < m_items.size(); ++i) {
+            if (m_query.matches(m_folded.at(i)))
+                m_rows.append(i);
+        }
     }
     endResetModel();
     Q_EMIT countsChanged();
 }
 
+const QList<QString> &HistoryModel::foldedTexts()
+{
+    if (m_folding.valid())
+        m_folded = m_folding.get();
+    return m_folded;
+}
+
 void HistoryModel::addItem(const HistoryItem &item)
 {
+    foldedTexts();
     beginResetModel();
     // A snap listed again (same id) moves to the top with what is new.
     for (int i = static_cast<int>(m_items.size()) - 1; i >= 0; --i) {
@@ -55,10 +77,9 @@ void HistoryModel::addItem(const HistoryItem &item)
     m_items.prepend(item);
     m_folded.prepend(foldForSearch(searchableText(item)));
     // Every index moved by one: cheap to rebuild, no text is folded again.
-    m_itemsByKey.clear();
+    indexKeys();
     m_rows.clear();
     for (int i = 0; i < m_items.size(); ++i) {
-        m_itemsByKey[ThumbnailLoader::keyOf(m_items.at(i))].append(i);
         if (m_query.matches(m_folded.at(i)))
             m_rows.append(i);
     }
@@ -68,6 +89,7 @@ void HistoryModel::addItem(const HistoryItem &item)
 
 void HistoryModel::setText(const QString &id, const QString &text)
 {
+    foldedTexts();
     for (int i = 0; i < m_items.size(); ++i) {
         if (m_items.at(i).id != id)
             continue;
@@ -112,7 +134,12 @@ void HistoryModel::setQuery(const QString &typed)
 void HistoryModel::refilter(bool narrowing)
 {
     QList<int> rows;
-    if (narrowing) {
+    if (m_query.isEmpty()) {
+        // Everything, folded or not.
+        rows.reserve(m_items.size());
+        for (int i = 0; i < m_items.size(); ++i)
+            rows.append(i);
+    } else if (foldedTexts(); narrowing) {
         // Typed on: only what matched before can match now.
         rows.reserve(m_rows.size());
         for (int i : std::as_const(m_rows)) {

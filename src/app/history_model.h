@@ -10,6 +10,8 @@
 #include <QLocale>
 #include <QSet>
 
+#include <future>
+
 namespace velkin {
 
 class ThumbnailLoader;
@@ -67,12 +69,16 @@ Q_SIGNALS:
 private:
     void refilter(bool narrowing);
     void indexKeys();
+    // Every item's searchable text, folded; waits for the folding started by
+    // setItems() when it has not finished yet.
+    const QList<QString> &foldedTexts();
     void thumbnailLoaded(const QString &key);
     QDateTime now() const;
 
     ThumbnailLoader *m_thumbnails;
     QList<HistoryItem> m_items;
     QList<QString> m_folded; // searchable text of each item, folded
+    std::future<QList<QString>> m_folding; // m_folded while it is made
     QList<int> m_rows; // indexes into m_items of the matches, ascending
     QHash<QString, QList<int>> m_itemsByKey; // thumbnail key → items (a file may be listed twice)
     SearchQuery m_query;

@@ -125,6 +125,7 @@ QString HistoryWindow::countText(int matches, int total, bool searching)
 void HistoryWindow::refreshCount()
 {
     m_count->setText(countText(m_model->matchCount(), m_model->totalCount(), !m_model->query().isEmpty()));
+    m_count->setVisible(m_model->totalCount() > 0);
     m_pages->setCurrentWidget(m_model->totalCount() == 0 ? static_cast<QWidget *>(m_empty) : m_grid);
 }
 
