@@ -153,8 +153,9 @@ void AppDelegate::setHistoryServices(QSettings *settings, FileManager *fileManag
 void AppDelegate::showHistory()
 {
     if (!m_history) {
-        // Thumbnails as sharp as the screen shows them; about 600 of them
-        // at most in memory (a window full, with room to scroll back).
+        // Thumbnails as sharp as the screen shows them; at most 48 MB of them
+        // in memory (about 600 at scale 1, 150 at scale 2: a window full,
+        // with room to scroll back).
         const qreal ratio = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1;
         const QSize box = (QSizeF(HistoryItemDelegate::thumbnailBox) * ratio).toSize();
         const ThumbnailCache cache(ThumbnailCache::defaultFolder(), box);
@@ -235,8 +236,10 @@ void AppDelegate::openHistoryItem(const HistoryItem &item)
                 + (file.problem.isEmpty() ? QStringLiteral("no image could be read") : file.problem));
             return;
         }
-        // The file records 72 dots per inch for each pixel per point.
-        snap.scale = std::max(1.0, std::round(image.dotsPerMeterX() * 0.0254 / 72.0 * 100) / 100);
+        // Our originals record 72 dots per inch for each pixel per point; a
+        // file that records nothing reads as the toolkit's default: scale 1.
+        const bool recorded = image.dotsPerMeterX() != QImage(1, 1, QImage::Format_RGB32).dotsPerMeterX();
+        snap.scale = recorded ? std::max(1.0, std::round(image.dotsPerMeterX() * 0.0254 / 72.0 * 100) / 100) : 1.0;
         snap.image = image;
         QMetaObject::invokeMethod(
             qApp,

@@ -1,6 +1,10 @@
+#include "app/app_delegate.h"
 #include "app/history_model.h"
 #include "app/thumbnail_loader.h"
 #include "app/widgets/history_window.h"
+#include "capture/capture_manager.h"
+#include "fakes/recording_log_sink.h"
+#include "library/png_encoder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -284,6 +288,56 @@ private Q_SLOTS:
         const QColor middle = thumbnail.pixelColor(80, 40); // through JPEG: about yellow
         QVERIFY(middle.red() > 235 && middle.green() > 235 && middle.blue() < 40);
         QCOMPARE(model.data(model.index(0), HistoryModel::SizeTextRole).toString(), QStringLiteral("200 × 100"));
+    }
+
+    // A kept snap of an earlier run opens from its file, read off the main
+    // thread, as it was taken; one whose file is gone opens nothing and says why.
+    void openingAKeptSnapReadsItsFile()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("snaps"));
+        QDir().mkpath(folder);
+        QImage image(300, 200, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QFile png(folder + QStringLiteral("/AAAAAAAA-0000-4000-8000-000000000001.png"));
+        QVERIFY(png.open(QIODevice::WriteOnly));
+        png.write(encodePng(image, 2.0));
+        png.close();
+        QSettings settings(dir.filePath(QStringLiteral("s.conf")), QSettings::IniFormat);
+        AppDelegate delegate(
+            SnapStore::Dependencies {&settings, folder}, [](SnapStore *) { return std::unique_ptr<CaptureManager>(); });
+        QList<Snap> opened;
+        delegate.setEditorOpener([&opened](const Snap &snap) { opened.append(snap); });
+        RecordingLogSink log;
+
+        HistoryItem kept;
+        kept.id = QStringLiteral("AAAAAAAA-0000-4000-8000-000000000001");
+        kept.kind = QStringLiteral("window");
+        kept.text = QStringLiteral("Invoice");
+        kept.createdAt = QDateTime(QDate(2026, 12, 1), QTime(9, 0), QTimeZone::utc());
+        kept.filePath = png.fileName();
+        kept.kept = true;
+        delegate.openHistoryItem(kept);
+        QVERIFY(opened.isEmpty()); // not on the spot: the file is read in the background
+        QVERIFY(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000));
+        QCOMPARE(opened.first().id, QUuid::fromString(kept.id));
+        QCOMPARE(opened.first().image.size(), QSize(300, 200));
+        QCOMPARE(opened.first().scale, 2.0);
+        QCOMPARE(opened.first().kind, Snap::Kind::window);
+        QCOMPARE(opened.first().ocrText, std::optional<QString>(QStringLiteral("Invoice")));
+        QCOMPARE(opened.first().createdAt, kept.createdAt);
+
+        HistoryItem gone = kept;
+        gone.filePath = folder + QStringLiteral("/gone.png");
+        delegate.openHistoryItem(gone);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return log.lines().contains(QStringLiteral("VelkinSnap: cannot open snap ") + gone.filePath
+                    + QStringLiteral(": no image could be read"));
+            },
+            5000));
+        QTest::qWait(100);
+        QCOMPARE(opened.size(), 1);
     }
 
     void remembersItsSize()

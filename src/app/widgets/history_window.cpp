@@ -6,6 +6,7 @@
 #include "editor/clipboard_export.h"
 #include "library/png_encoder.h"
 #include "library/thumbnail_cache.h"
+#include "support/background_tasks.h"
 #include "support/log.h"
 #include "support/regular_file_read.h"
 
@@ -146,20 +147,26 @@ void HistoryWindow::copyImage(int row)
 {
     if (row < 0 || row >= m_model->rowCount())
         return;
-    const HistoryItem &item = m_model->item(row);
-    QByteArray png;
-    if (!item.image.isNull()) {
-        png = encodePng(item.image, item.scale, PngOptions {1});
-    } else if (!item.filePath.isEmpty()) {
-        const RegularFileRead file = readRegularFile(item.filePath, ThumbnailCache::maximumSourceFileSize);
-        if (file.status == RegularFileRead::Status::read && !QImage::fromData(file.bytes).isNull())
-            png = file.bytes;
-    }
-    if (png.isEmpty()) {
-        logLine(QStringLiteral("VelkinSnap: cannot copy a snap whose file is not available: ") + item.filePath);
-        return;
-    }
-    QGuiApplication::clipboard()->setMimeData(new FinishedImageMimeData(png));
+    // Encoding or reading a snap takes a moment: off the main thread, then
+    // onto the clipboard back here.
+    const HistoryItem item = m_model->item(row);
+    runInBackground([item] {
+        QByteArray png;
+        if (!item.image.isNull()) {
+            png = encodePng(item.image, item.scale, PngOptions {1});
+        } else if (!item.filePath.isEmpty()) {
+            const RegularFileRead file = readRegularFile(item.filePath, ThumbnailCache::maximumSourceFileSize);
+            if (file.status == RegularFileRead::Status::read && !QImage::fromData(file.bytes, "PNG").isNull())
+                png = file.bytes;
+        }
+        if (png.isEmpty()) {
+            logLine(QStringLiteral("VelkinSnap: cannot copy a snap whose file is not available: ") + item.filePath);
+            return;
+        }
+        QMetaObject::invokeMethod(
+            qApp, [png] { QGuiApplication::clipboard()->setMimeData(new FinishedImageMimeData(png)); },
+            Qt::QueuedConnection);
+    });
 }
 
 void HistoryWindow::copyText(int row)
