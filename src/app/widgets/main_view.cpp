@@ -173,7 +173,10 @@ MainView::MainView(AppState *appState, PanelActions actions, KeyMonitorSource *k
     stack->addWidget(padded(this, m_emptyState));
     m_allSnaps = linkButton(QStringLiteral("All snaps…"), this);
     connect(m_allSnaps, &QAbstractButton::clicked, this, [this] { run(m_actions.openHistory); });
-    stack->addWidget(padded(this, m_allSnaps));
+    auto *allSnapsRow = new QHBoxLayout;
+    allSnapsRow->addWidget(m_allSnaps);
+    allSnapsRow->addStretch();
+    stack->addWidget(padded(this, allSnapsRow));
 
     // 6.
     stack->addWidget(padded(this, new Divider(this)));
