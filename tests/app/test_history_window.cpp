@@ -5,6 +5,7 @@
 #include "capture/capture_manager.h"
 #include "fakes/recording_log_sink.h"
 #include "library/png_encoder.h"
+#include "support/background_tasks.h"
 
 #include <QApplication>
 #include <QDir>
@@ -338,6 +339,56 @@ private Q_SLOTS:
             5000));
         QTest::qWait(100);
         QCOMPARE(opened.size(), 1);
+    }
+
+    // The open window follows the store: a new snap at the top, found once
+    // its text is recognised; kept or not.
+    void openWindowFollowsTheStore_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("kept") << true;
+        QTest::newRow("not kept") << false;
+    }
+
+    void openWindowFollowsTheStore()
+    {
+        QFETCH(bool, keep);
+        QTemporaryDir dir;
+        QSettings settings(dir.filePath(QStringLiteral("s.conf")), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("keepOriginals"), keep);
+        qputenv("XDG_CACHE_HOME", dir.filePath(QStringLiteral("cache")).toLocal8Bit());
+        AppDelegate delegate(SnapStore::Dependencies {&settings, dir.filePath(QStringLiteral("snaps"))},
+            [](SnapStore *) { return std::unique_ptr<CaptureManager>(); });
+        delegate.setHistoryServices(&settings, nullptr, nullptr);
+        SnapStore *store = delegate.appState()->store();
+        Snap first;
+        first.id = QUuid::createUuid();
+        first.createdAt = QDateTime::currentDateTimeUtc().addSecs(-60);
+        first.image = QImage(64, 48, QImage::Format_RGB32);
+        first.image.fill(Qt::blue);
+        store->add(first);
+        delegate.showHistory();
+        HistoryWindow *window = delegate.historyWindow();
+        QVERIFY(window);
+        QCOMPARE(window->model()->totalCount(), 1);
+        window->searchField()->setText(QStringLiteral("receipt"));
+        QCOMPARE(window->model()->rowCount(), 0);
+
+        Snap second = first;
+        second.id = QUuid::createUuid();
+        second.createdAt = QDateTime::currentDateTimeUtc();
+        second.kind = Snap::Kind::window;
+        store->add(second);
+        QCOMPARE(window->model()->totalCount(), 2);
+        QCOMPARE(window->model()->rowCount(), 0);
+        store->applyRecognizedText(QStringLiteral("Receipt 42"), second.id);
+        QCOMPARE(window->model()->rowCount(), 1);
+        QCOMPARE(window->model()->item(0).id, uuidString(second.id));
+        QCOMPARE(window->model()->item(0).kept, keep);
+        QCOMPARE(window->countLabel()->text(), QStringLiteral("1 of 2 snaps matches"));
+        window->searchField()->clear();
+        QCOMPARE(window->model()->item(0).id, uuidString(second.id)); // newest at the top
+        waitForBackgroundTasks();
     }
 
     void remembersItsSize()
