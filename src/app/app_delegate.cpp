@@ -1,12 +1,20 @@
 #include "app/app_delegate.h"
 
+#include "app/history_model.h"
+#include "app/thumbnail_loader.h"
+#include "app/widgets/history_item_delegate.h"
+#include "app/widgets/history_window.h"
 #include "app/widgets/menu_bar_icon.h"
 #include "app/widgets/popover_view.h"
 #include "app/widgets/update_dialog.h"
 #include "capture/capture_manager.h"
+#include "platform/file_manager.h"
 #include "platform/image_clipboard.h"
+#include "platform/window_activation.h"
 #include "shortcuts/hotkey_wiring.h"
+#include "support/background_tasks.h"
 #include "support/log.h"
+#include "support/regular_file_read.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -100,6 +108,10 @@ PopoverView *AppDelegate::panel()
                 self->checkForUpdates();
         };
         actions.quit = [] { QCoreApplication::quit(); };
+        actions.openHistory = [self] {
+            if (self)
+                self->showHistory();
+        };
         // Unset where there is no settings page to open (X11 never refuses).
         if (!m_permissionSettingsCommand.isEmpty()) {
             actions.openPermissionSettings = [command = m_permissionSettingsCommand] {
@@ -131,6 +143,121 @@ void AppDelegate::togglePanel()
         m_panel->close();
     else
         showPanel();
+}
+
+void AppDelegate::setHistoryServices(QSettings *settings, FileManager *fileManager, WindowActivation *activation)
+{
+    m_settings = settings;
+    m_fileManager = fileManager;
+    m_activation = activation;
+}
+
+void AppDelegate::showHistory()
+{
+    if (!m_history) {
+        // Thumbnails as sharp as the screen shows them; at most 48 MB of them
+        // in memory (about 600 at scale 1, 150 at scale 2: a window full,
+        // with room to scroll back).
+        const qreal ratio = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1;
+        const QSize box = (QSizeF(HistoryItemDelegate::thumbnailBox) * ratio).toSize();
+        const ThumbnailCache cache(ThumbnailCache::defaultFolder(), box);
+        // A few megabytes a thousand snaps; what was made longest ago goes.
+        runInBackground([cache] { cache.trim(qint64(64) << 20); });
+        m_thumbnails = std::make_unique<ThumbnailLoader>(cache, 48 * 1024);
+        const QPointer<AppDelegate> self(this);
+        HistoryActions actions;
+        actions.open = [self](const HistoryItem &item) {
+            if (self)
+                self->openHistoryItem(item);
+        };
+        if (m_fileManager) {
+            actions.showInFolder
+                = [fileManager = m_fileManager](const HistoryItem &item) { fileManager->showItem(item.filePath); };
+        }
+        m_history = std::make_unique<HistoryWindow>(m_thumbnails.get(), std::move(actions), m_settings);
+        SnapStore *store = m_appState->store();
+        HistoryModel *model = m_history->model();
+        const auto fill
+            = [store, model] { model->setItems(snapHistory(store->index(), store->snapsFolder(), store->snaps())); };
+        fill();
+        if (!store->isIndexLoaded()) {
+            // Until the history has been read, the window shows this run's snaps; the rest follow.
+            connect(store, &SnapStore::indexLoaded, model, fill, Qt::SingleShotConnection);
+            store->loadIndex();
+        }
+        // Arriving snaps go to the top; text recognised later makes them findable.
+        connect(store, &SnapStore::snapAdded, model, [store, model](const Snap &snap) {
+            model->addItem(historyItem(snap, store->snapsFolder(), store->keepOriginals()));
+        });
+        connect(store, &SnapStore::snapsChanged, model, [store, model] {
+            QSet<QString> recent;
+            for (const Snap &snap : store->snaps())
+                recent.insert(uuidString(snap.id));
+            model->releaseImages(recent);
+        });
+        connect(store, &SnapStore::recognizedTextApplied, model,
+            [model](const QString &text, const QUuid &snapId) { model->setText(uuidString(snapId), text); });
+    }
+    m_history->show();
+    m_history->raise();
+    if (m_activation)
+        m_activation->activate(m_history->windowHandle());
+    else
+        m_history->activateWindow();
+}
+
+void AppDelegate::openHistoryItem(const HistoryItem &item)
+{
+    // A snap of this run: the store's copy, with its image in memory.
+    for (const Snap &snap : m_appState->store()->snaps()) {
+        if (uuidString(snap.id) == item.id) {
+            if (m_openEditor)
+                m_openEditor(snap);
+            return;
+        }
+    }
+    Snap snap;
+    snap.id = QUuid::fromString(item.id);
+    if (snap.id.isNull()) // a hand-made entry: known by its file
+        snap.id = QUuid::createUuidV5(QUuid(), item.filePath.isEmpty() ? item.id : item.filePath);
+    snap.createdAt = item.createdAt;
+    snap.kind = item.kind == kindRawValue(Snap::Kind::window) ? Snap::Kind::window
+        : item.kind == kindRawValue(Snap::Kind::fullScreen)   ? Snap::Kind::fullScreen
+                                                              : Snap::Kind::area;
+    if (!item.text.isEmpty())
+        snap.ocrText = item.text;
+    if (!item.image.isNull()) {
+        snap.image = item.image;
+        snap.scale = item.scale;
+        if (m_openEditor)
+            m_openEditor(snap);
+        return;
+    }
+    const QPointer<AppDelegate> self(this);
+    const QString path = item.filePath;
+    runInBackground([self, snap, path]() mutable {
+        const RegularFileRead file = readRegularFile(path, ThumbnailCache::maximumSourceFileSize);
+        QImage image;
+        if (file.status == RegularFileRead::Status::read)
+            image = QImage::fromData(file.bytes);
+        if (image.isNull()) {
+            logLine(QStringLiteral("VelkinSnap: cannot open snap ") + path + QStringLiteral(": ")
+                + (file.problem.isEmpty() ? QStringLiteral("no image could be read") : file.problem));
+            return;
+        }
+        // Our originals record 72 dots per inch for each pixel per point; a
+        // file that records nothing reads as the toolkit's default: scale 1.
+        const bool recorded = image.dotsPerMeterX() != QImage(1, 1, QImage::Format_RGB32).dotsPerMeterX();
+        snap.scale = recorded ? std::max(1.0, std::round(image.dotsPerMeterX() * 0.0254 / 72.0 * 100) / 100) : 1.0;
+        snap.image = image;
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, snap] {
+                if (self && self->m_openEditor)
+                    self->m_openEditor(snap);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void AppDelegate::checkForUpdates()
@@ -241,6 +368,9 @@ bool AppDelegate::perform(Command::Kind command)
         return true;
     case Command::Kind::quit:
         QCoreApplication::quit();
+        return true;
+    case Command::Kind::history:
+        showHistory();
         return true;
     default:
         return false;

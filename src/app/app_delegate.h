@@ -14,11 +14,17 @@
 #include <memory>
 #include <optional>
 
+class QSettings;
 class QSystemTrayIcon;
 
 namespace velkin {
 
+class FileManager;
+class HistoryWindow;
 class PopoverView;
+class ThumbnailLoader;
+class WindowActivation;
+struct HistoryItem;
 class UpdateDialog;
 class ImageClipboard;
 class TaskbarHint;
@@ -53,6 +59,10 @@ public:
     // What the permission notice starts: the desktop's settings where it
     // allows captures. Empty: the notice leads nowhere. Before the panel opens.
     void setPermissionSettingsCommand(const QStringList &command) { m_permissionSettingsCommand = command; }
+    // What the history window uses (none may be null but `fileManager`,
+    // which leaves out "Show in folder"; not owned): where it keeps its size,
+    // the file manager, how it comes to the front.
+    void setHistoryServices(QSettings *settings, FileManager *fileManager, WindowActivation *activation);
     // Where the update check looks; set before start().
     void setUpdaterSettings(UpdaterController::Settings settings) { m_updaterSettings = std::move(settings); }
 
@@ -70,9 +80,14 @@ public:
 
     void showPanel();
     void togglePanel();
+    // The window of every snap, made on first use, brought to the front.
+    void showHistory();
+    // Opens the snap's editor; a kept snap's file is read in the background.
+    void openHistoryItem(const HistoryItem &item);
     void checkForUpdates();
 
     PopoverView *panelWindow() const { return m_panel.get(); }
+    HistoryWindow *historyWindow() const { return m_history.get(); }
     UpdaterController *updater() const { return m_updater.get(); }
 
 protected:
@@ -102,6 +117,11 @@ private:
     UpdaterController::Settings m_updaterSettings;
     std::unique_ptr<UpdaterController> m_updater;
     std::unique_ptr<PopoverView> m_panel;
+    QSettings *m_settings = nullptr;
+    FileManager *m_fileManager = nullptr;
+    WindowActivation *m_activation = nullptr;
+    std::unique_ptr<ThumbnailLoader> m_thumbnails;
+    std::unique_ptr<HistoryWindow> m_history;
     std::unique_ptr<UpdateDialog> m_updateDialog;
     ScriptedCapture m_scriptedCapture;
     bool m_started = false;

@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "app/search_command.h"
+
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,6 +30,7 @@ constexpr VerbTableEntry instanceVerbs[] = {
     {Command::Kind::captureArea, "capture area"},
     {Command::Kind::captureWindow, "capture window"},
     {Command::Kind::quit, "quit"},
+    {Command::Kind::history, "history"},
 };
 
 constexpr VerbTableEntry captureModes[] = {
@@ -172,6 +175,11 @@ QString usageText()
                           "    --no-editor                do not open the editor for this snap\n"
                           "    --delay SECONDS            wait 0 to 60 seconds before capturing\n"
                           "  panel                        open the panel of the running instance\n"
+                          "  history                      open the window of every snap\n"
+                          "  search [--json] WORDS...     print the kept snaps whose text has words\n"
+                          "                               starting with each of WORDS, newest first:\n"
+                          "                               path, date and kind (--json: with the\n"
+                          "                               text); exit status 0 found, 1 none\n"
                           "  quit                         ask the running instance to quit\n"
                           "  autostart on|off|status      start Velkin Snap at login, or not\n"
                           "  beautify INPUT -o OUTPUT.png [--background NAME] [--padding N]\n"
@@ -227,10 +235,19 @@ Command parseCommandLine(const QStringList &arguments, const QString &workingDir
     }
     if (verb == QLatin1String("redact"))
         return Command {Command::Kind::redact, rest, {}, {}};
-    if (verb == QLatin1String("panel") || verb == QLatin1String("quit")) {
+    if (verb == QLatin1String("search")) {
+        QString error;
+        if (!parseSearchArguments(rest, &error))
+            return invalid(error);
+        return Command {Command::Kind::search, rest, {}, {}};
+    }
+    for (const auto &[kind, name] : {std::pair {Command::Kind::panel, "panel"}, std::pair {Command::Kind::quit, "quit"},
+             std::pair {Command::Kind::history, "history"}}) {
+        if (verb != QLatin1String(name))
+            continue;
         if (!rest.isEmpty())
             return invalid(QStringLiteral("'%1' takes no arguments").arg(verb));
-        return Command {verb == QLatin1String("panel") ? Command::Kind::panel : Command::Kind::quit, {}, {}, {}};
+        return Command {kind, {}, {}, {}};
     }
     if (verb == QLatin1String("autostart")) {
         static const QStringList actions {QStringLiteral("on"), QStringLiteral("off"), QStringLiteral("status")};

@@ -39,6 +39,8 @@ struct Command
         ocr, // arguments: the image files
         redact, // arguments: what follows the verb
         autostart, // arguments: "on", "off" or "status"
+        history, // the window of every snap
+        search, // arguments: what follows the verb
         invalid, // error says why
     };
 

@@ -8,6 +8,7 @@
 #include "app/instance_channel.h"
 #include "app/scripted_capture.h"
 #include "app/widgets/color_scheme_palette.h"
+#include "app/search_command.h"
 #include "capture/capture_manager.h"
 #include "capture/widgets/overlay_window.h"
 #include "capture/widgets/own_window_hider.h"
@@ -16,6 +17,7 @@
 #include "editor/main_thread_scheduler.h"
 #include "editor/redact_command.h"
 #include "editor/widgets/editor_window.h"
+#include "platform/freedesktop_file_manager.h"
 #include "platform/platform_services.h"
 #include "platform/portal/portal_color_scheme.h"
 #include "platform/portal/portal_platform_services.h"
@@ -185,6 +187,16 @@ int forwardToInstance(int argc, char **argv, const Command &command)
     if (status == 0 && !command.capture.outputPath.isEmpty())
         std::printf("%s\n", command.capture.outputPath.toLocal8Bit().constData());
     return status;
+}
+
+// `search [--json] WORDS...`: reads the index as it is; no display needed.
+int runSearch(int argc, char **argv, const QStringList &arguments)
+{
+    QCoreApplication app(argc, argv);
+    QFile out, err;
+    out.open(stdout, QIODevice::WriteOnly);
+    err.open(stderr, QIODevice::WriteOnly);
+    return runSearchCommand(arguments, SnapStore::defaultSnapsFolder(), &out, &err);
 }
 
 // `autostart on|off|status`.
@@ -358,6 +370,8 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
     delegate.setWindowPlacement(platform.placement.get());
     delegate.setTaskbarHint(platform.taskbar.get());
     delegate.setImageClipboard(platform.clipboard.get());
+    FreedesktopFileManager fileManager;
+    delegate.setHistoryServices(&settings, &fileManager, platform.activation.get());
 
     InstanceServer server([&delegate](const QString &message, const InstanceServer::Reply &reply,
                               const InstanceServer::WhenCallerGone &whenGone) {
@@ -482,6 +496,8 @@ int main(int argc, char **argv)
         return runRedact(argc, argv, command.arguments);
     case Command::Kind::autostart:
         return runAutostart(argc, argv, command.arguments.value(0));
+    case Command::Kind::search:
+        return runSearch(argc, argv, command.arguments);
     case Command::Kind::launch:
     case Command::Kind::panel:
     case Command::Kind::instance:
@@ -498,6 +514,7 @@ int main(int argc, char **argv)
         }
         return forwardToInstance(argc, argv, command);
     case Command::Kind::quit:
+    case Command::Kind::history:
         return forwardToInstance(argc, argv, command);
     }
     return 2;

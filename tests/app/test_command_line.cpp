@@ -54,6 +54,19 @@ private Q_SLOTS:
                                          << QStringLiteral("on, off, status");
         QTest::newRow("autostart maybe") << QStringList {"autostart", "maybe"} << K::invalid
                                          << QStringLiteral("on, off, status");
+        QTest::newRow("history") << QStringList {"history"} << K::history << QString();
+        QTest::newRow("history with extra")
+            << QStringList {"history", "x"} << K::invalid << QStringLiteral("'history' takes no arguments");
+        QTest::newRow("search words") << QStringList {"search", "invoice", "2026"} << K::search << QString();
+        QTest::newRow("search --json") << QStringList {"search", "--json", "invoice"} << K::search << QString();
+        QTest::newRow("search a dash word after --") << QStringList {"search", "--", "-v"} << K::search << QString();
+        QTest::newRow("search nothing") << QStringList {"search"} << K::invalid << QStringLiteral("at least one word");
+        QTest::newRow("search only --json")
+            << QStringList {"search", "--json"} << K::invalid << QStringLiteral("at least one word");
+        QTest::newRow("search blank word")
+            << QStringList {"search", " "} << K::invalid << QStringLiteral("at least one word");
+        QTest::newRow("search unknown option")
+            << QStringList {"search", "-x", "a"} << K::invalid << QStringLiteral("unknown search option '-x'");
     }
 
     void parsing()
@@ -154,6 +167,8 @@ private Q_SLOTS:
         QTest::newRow("capture window") << QStringLiteral("capture window") << true;
         QTest::newRow("panel") << QStringLiteral("panel") << true;
         QTest::newRow("quit") << QStringLiteral("quit") << true;
+        QTest::newRow("history") << QStringLiteral("history") << true;
+        QTest::newRow("search is local only") << QStringLiteral("search a") << false;
         QTest::newRow("ocr is local only") << QStringLiteral("ocr /etc/passwd") << false;
         QTest::newRow("beautify is local only") << QStringLiteral("beautify /etc/passwd") << false;
         QTest::newRow("padded") << QStringLiteral("capture  screen") << false;

@@ -75,6 +75,7 @@ struct Fixture
             actions.openPermissionSettings = [this] { calls.append(QStringLiteral("permission")); };
         actions.checkForUpdates = [this] { calls.append(QStringLiteral("updates")); };
         actions.quit = [this] { calls.append(QStringLiteral("quit")); };
+        actions.openHistory = [this] { calls.append(QStringLiteral("history")); };
         view = std::make_unique<MainView>(state.get(), actions, &keys);
         view->resize(MainView::panelWidth, view->heightForWidth(MainView::panelWidth));
         view->show();
@@ -492,6 +493,18 @@ private Q_SLOTS:
         QCOMPARE(panel.calls, (QStringList {"updates", "quit"}));
         // The footer and the version line end the panel.
         QVERIFY(panel.placeOf(panel.view->versionLabel()).top() > panel.placeOf(panel.view->quitButton()).bottom());
+    }
+
+    // "All snaps…" sits under the recent snaps, or under how to take the
+    // first: kept snaps of earlier runs are there either way.
+    void allSnapsUnderTheRecentSnaps()
+    {
+        Fixture panel;
+        QCOMPARE(panel.view->allSnapsButton()->text(), QStringLiteral("All snaps…"));
+        QVERIFY(panel.view->allSnapsButton()->isVisible());
+        QVERIFY(panel.placeOf(panel.view->allSnapsButton()).top() > panel.placeOf(panel.view->emptyState()).bottom());
+        QTest::mouseClick(panel.view->allSnapsButton(), Qt::LeftButton);
+        QCOMPARE(panel.calls, QStringList {"history"});
     }
 
     void versionText_data()

@@ -171,6 +171,12 @@ MainView::MainView(AppState *appState, PanelActions actions, KeyMonitorSource *k
     m_emptyState->setWordWrap(true);
     panelstyle::setFont(m_emptyState, TextStyle::callout);
     stack->addWidget(padded(this, m_emptyState));
+    m_allSnaps = linkButton(QStringLiteral("All snaps…"), this);
+    connect(m_allSnaps, &QAbstractButton::clicked, this, [this] { run(m_actions.openHistory); });
+    auto *allSnapsRow = new QHBoxLayout;
+    allSnapsRow->addWidget(m_allSnaps);
+    allSnapsRow->addStretch();
+    stack->addWidget(padded(this, allSnapsRow));
 
     // 6.
     stack->addWidget(padded(this, new Divider(this)));
@@ -374,6 +380,7 @@ void MainView::applyColors()
     panelstyle::setTextColor(m_recentTitle, panelstyle::secondary(base));
     panelstyle::setTextColor(m_emptyState, panelstyle::secondary(base));
     m_updates->setColor(palette::tealAccent());
+    m_allSnaps->setColor(palette::tealAccent());
     m_quit->setColor(panelstyle::secondary(base));
     panelstyle::setTextColor(m_version, panelstyle::tertiary(base));
     m_shortcuts->applyColors(base);

@@ -51,6 +51,7 @@ public:
     PermissionNotice *notice() const { return m_notice; }
     QCheckBox *keepOriginals() const { return m_keepOriginals; }
     ShortcutsSection *shortcutsSection() const { return m_shortcuts; }
+    LinkButton *allSnapsButton() const { return m_allSnaps; }
     LinkButton *updatesButton() const { return m_updates; }
     LinkButton *quitButton() const { return m_quit; }
     QLabel *versionLabel() const { return m_version; }
@@ -85,6 +86,7 @@ private:
     QWidget *m_grid = nullptr;
     QGridLayout *m_gridLayout = nullptr;
     QLabel *m_emptyState = nullptr;
+    LinkButton *m_allSnaps = nullptr;
     QCheckBox *m_keepOriginals = nullptr;
     ShortcutsSection *m_shortcuts = nullptr;
     LinkButton *m_updates = nullptr;

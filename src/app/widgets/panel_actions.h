@@ -16,6 +16,8 @@ struct PanelActions
     // The snap's editor: opened, or brought to the front when open.
     std::function<void(const Snap &)> openEditor;
     std::function<void()> openPermissionSettings;
+    // The window of every snap, with search.
+    std::function<void()> openHistory;
     std::function<void()> checkForUpdates;
     std::function<void()> quit;
 };
