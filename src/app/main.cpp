@@ -368,6 +368,8 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
     SnapStore *store = delegate.appState()->store();
     editors.setStore(store);
     RecognitionQueue recognition(recognizer.get(), store);
+    // A snap that left the recent list is still recognised while its editor shows it.
+    recognition.setShownImage([&editors](const QUuid &snapId) { return editors.shownImage(snapId); });
     QObject::connect(store, &SnapStore::recognizedTextApplied, store,
         [&editors](const QString &text, const QUuid &snapId) { editors.updateRecognizedText(text, snapId); });
 

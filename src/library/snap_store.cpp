@@ -69,6 +69,13 @@ QString SnapStore::indexFilePath() const
     return m_snapsFolder + QLatin1Char('/') + indexFileName;
 }
 
+QString SnapStore::originalFilePath(const QUuid &snapId) const
+{
+    if (m_snapsFolder.isEmpty())
+        return {};
+    return m_snapsFolder + QLatin1Char('/') + uuidString(snapId) + QStringLiteral(".png");
+}
+
 void SnapStore::setKeepOriginals(bool keep)
 {
     if (m_deps.settings) {
