@@ -76,27 +76,27 @@ void InstanceServer::close()
 
 void InstanceServer::serve(qintptr descriptor)
 {
-    // Over the bound the newest caller is hung up on, so that callers that
-    // stay connected can never use up the process's descriptors.
-    if (m_openConnections >= maximumOpenConnections) {
-        if (!m_overLimitLogged) {
-            logLine(QStringLiteral("VelkinSnap: %1 command connections are open; closing newer ones")
-                        .arg(m_openConnections));
-            m_overLimitLogged = true;
-        }
-        LocalSocketListener::discard(descriptor);
-        return;
-    }
     auto *socket = new QLocalSocket(this);
     if (!socket->setSocketDescriptor(descriptor)) {
         delete socket;
         LocalSocketListener::discard(descriptor);
         return;
     }
-    ++m_openConnections;
+    // At the bound, newer callers wait in the system's queue until one of
+    // these has gone, so that callers that stay connected can never use up
+    // the process's descriptors.
+    if (++m_openConnections >= maximumOpenConnections) {
+        m_listener->setAccepting(false);
+        if (!m_overLimitLogged) {
+            logLine(QStringLiteral("VelkinSnap: %1 command connections are open; newer callers wait")
+                        .arg(m_openConnections));
+            m_overLimitLogged = true;
+        }
+    }
     connect(socket, &QObject::destroyed, this, [this] {
-        --m_openConnections;
-        if (m_openConnections < maximumOpenConnections)
+        if (--m_openConnections < maximumOpenConnections)
+            m_listener->setAccepting(true);
+        if (m_openConnections == 0)
             m_overLimitLogged = false;
     });
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);

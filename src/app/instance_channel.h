@@ -17,8 +17,8 @@ class LocalSocketListener;
 // once its image is written). Unknown messages are refused with "error".
 //
 // The server stays reachable whatever callers do: at most
-// `maximumOpenConnections` are served at once (newer ones are closed at
-// once), a caller that sends nothing for `silenceLimitMs` is hung up on, and
+// `maximumOpenConnections` are served at once (newer ones wait their turn),
+// a caller that sends nothing for `silenceLimitMs` is hung up on, and
 // running out of file descriptors only drops connections, never the socket.
 class InstanceServer : public QObject
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -33,6 +34,9 @@ public:
     bool isListening() const { return m_socket >= 0; }
     // Stops listening and removes the socket file this listener made.
     void close();
+    // While false, new connections wait in the system's queue instead of
+    // being accepted (the receiver serves as many as it can).
+    void setAccepting(bool accepting);
 
     // Closes a connection handed out by connectionAccepted that will not be
     // served.
@@ -56,7 +60,8 @@ private:
     QSocketNotifier *m_notifier = nullptr;
     QTimer *m_retry = nullptr;
     QString m_error;
-    bool m_exhaustionLogged = false;
+    QElapsedTimer m_lastExhaustionLog;
+    bool m_accepting = true;
 };
 
 } // namespace velkin

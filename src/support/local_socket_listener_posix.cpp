@@ -36,7 +36,7 @@ LocalSocketListener::LocalSocketListener(QObject *parent)
     m_retry->setInterval(retryDelayMs);
     connect(m_retry, &QTimer::timeout, this, [this] {
         if (m_notifier)
-            m_notifier->setEnabled(true);
+            m_notifier->setEnabled(m_accepting);
     });
 }
 
@@ -83,6 +83,7 @@ bool LocalSocketListener::listen(const QString &path)
     m_inode = info.st_ino;
     m_spare = openSpare();
     m_notifier = new QSocketNotifier(socket, QSocketNotifier::Read, this);
+    m_notifier->setEnabled(m_accepting);
     connect(m_notifier, &QSocketNotifier::activated, this, &LocalSocketListener::acceptPending);
     return true;
 }
@@ -109,6 +110,13 @@ void LocalSocketListener::close()
     }
 }
 
+void LocalSocketListener::setAccepting(bool accepting)
+{
+    m_accepting = accepting;
+    if (m_notifier && !m_retry->isActive())
+        m_notifier->setEnabled(accepting);
+}
+
 void LocalSocketListener::discard(qintptr descriptor)
 {
     if (descriptor >= 0)
@@ -117,10 +125,9 @@ void LocalSocketListener::discard(qintptr descriptor)
 
 void LocalSocketListener::acceptPending()
 {
-    for (int i = 0; i < acceptsPerWakeUp && m_socket >= 0; ++i) {
+    for (int i = 0; i < acceptsPerWakeUp && m_socket >= 0 && m_accepting; ++i) {
         const int connection = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection >= 0) {
-            m_exhaustionLogged = false;
             if (m_spare < 0)
                 m_spare = openSpare();
             Q_EMIT connectionAccepted(connection);
@@ -152,11 +159,12 @@ void LocalSocketListener::acceptPending()
 
 void LocalSocketListener::dropWaitingConnection()
 {
-    if (!m_exhaustionLogged) {
+    // Once a minute at most: a crowd of callers gives many of these.
+    if (!m_lastExhaustionLog.isValid() || m_lastExhaustionLog.hasExpired(60000)) {
         logLine(QStringLiteral("VelkinSnap: cannot take a command connection: %1; dropping connections until "
                                "descriptors are free again")
                     .arg(qt_error_string(errno)));
-        m_exhaustionLogged = true;
+        m_lastExhaustionLog.start();
     }
     // The spare descriptor makes room for one accept, whose connection is
     // closed at once: its caller hears so instead of waiting.

@@ -1,5 +1,6 @@
 #include "e2e/app_session.h"
 
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QLocalSocket>
 #include <QScopeGuard>
@@ -292,8 +293,9 @@ private Q_SLOTS:
     }
 
     // Callers that connect and stay, more of them than the instance has file
-    // descriptors or serves at once: newer ones are turned away while it
-    // lasts, and afterwards the instance answers as ever, `quit` included.
+    // descriptors or serves at once: newer ones are turned away or kept
+    // waiting while it lasts, and afterwards the instance answers as ever,
+    // `quit` included.
     void commandSocketOutlastsItsCallers_data()
     {
         QTest::addColumn<int>("descriptorLimit"); // the instance's; 0: what the system gives
@@ -302,7 +304,7 @@ private Q_SLOTS:
         QTest::newRow("more callers than descriptors")
             << 48 << 400 << QStringLiteral("VelkinSnap: cannot take a command connection: Too many open files");
         QTest::newRow("more callers than are served")
-            << 0 << 300 << QStringLiteral("command connections are open; closing newer ones");
+            << 0 << 300 << QStringLiteral("64 command connections are open; newer callers wait");
     }
 
     void commandSocketOutlastsItsCallers()
@@ -341,7 +343,13 @@ private Q_SLOTS:
         QVERIFY2(openDescriptors(pid) <= idle + 64 + 2, qPrintable(QString::number(openDescriptors(pid))));
         hangUp();
 
-        QCOMPARE(exchange(socketPath, "ping\n"), QByteArray("ok\n"));
+        // Callers still queued from the crowd are taken and dropped first;
+        // one asking meanwhile may be dropped with them.
+        QByteArray answer;
+        const QDeadlineTimer patience(30000);
+        while (answer != "ok\n" && !patience.hasExpired())
+            answer = exchange(socketPath, "ping\n");
+        QCOMPARE(answer, QByteArray("ok\n"));
         QCOMPARE(session.run({"quit"}), 0);
         QVERIFY(session.app().waitForFinished(10000));
         QCOMPARE(session.app().exitCode(), 0);
