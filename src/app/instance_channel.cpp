@@ -100,6 +100,16 @@ void InstanceServer::serve(qintptr descriptor)
             m_overLimitLogged = false;
     });
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    // A connection that ends any other way (an error, a write to a caller
+    // that went) goes too: it must not keep counting against the bound.
+    connect(socket, &QLocalSocket::stateChanged, socket, [socket](QLocalSocket::LocalSocketState state) {
+        if (state == QLocalSocket::UnconnectedState)
+            socket->deleteLater();
+    });
+    connect(socket, &QLocalSocket::errorOccurred, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
     const auto hangUp = [socket] {
         socket->abort();
         socket->deleteLater();
