@@ -14,7 +14,8 @@ namespace velkin {
 // process is out of file descriptors, the connection waiting is dropped
 // (its caller sees it closed at once, instead of waiting in vain) and
 // accepting resumes after a moment; the listening socket itself is never
-// given up. Main thread only.
+// given up. Connections never take the last few descriptors the process may
+// open. Main thread only.
 class LocalSocketListener : public QObject
 {
     Q_OBJECT
@@ -49,6 +50,7 @@ Q_SIGNALS:
 private:
     void acceptPending();
     void dropWaitingConnection();
+    void logExhaustion();
     void pause();
 
     int m_socket = -1;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -20,6 +21,22 @@ namespace {
 
 // Connections taken in one go before the event loop gets its turn again.
 constexpr int acceptsPerWakeUp = 64;
+// Descriptors never taken by connections: the rest of the program needs
+// some at any time, and some of its libraries cannot cope without (a reply
+// of the X server that carries a descriptor is waited for for ever when
+// none is left to receive it).
+constexpr rlim_t reservedDescriptors = 32;
+
+// Whether a connection accepted as `descriptor` would leave too few for the
+// rest of the program. Descriptors are handed out lowest first, so a high
+// number means the lower ones are taken.
+bool intoTheReserve(int descriptor)
+{
+    rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return false;
+    return rlim_t(descriptor) + reservedDescriptors >= limit.rlim_cur;
+}
 
 int openSpare()
 {
@@ -127,6 +144,13 @@ void LocalSocketListener::acceptPending()
 {
     for (int i = 0; i < acceptsPerWakeUp && m_socket >= 0 && m_accepting; ++i) {
         const int connection = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection >= 0 && intoTheReserve(connection)) {
+            ::close(connection);
+            errno = EMFILE;
+            logExhaustion();
+            pause();
+            return;
+        }
         if (connection >= 0) {
             if (m_spare < 0)
                 m_spare = openSpare();
@@ -157,7 +181,7 @@ void LocalSocketListener::acceptPending()
     }
 }
 
-void LocalSocketListener::dropWaitingConnection()
+void LocalSocketListener::logExhaustion()
 {
     // Once a minute at most: a crowd of callers gives many of these.
     if (!m_lastExhaustionLog.isValid() || m_lastExhaustionLog.hasExpired(60000)) {
@@ -166,6 +190,11 @@ void LocalSocketListener::dropWaitingConnection()
                     .arg(qt_error_string(errno)));
         m_lastExhaustionLog.start();
     }
+}
+
+void LocalSocketListener::dropWaitingConnection()
+{
+    logExhaustion();
     // The spare descriptor makes room for one accept, whose connection is
     // closed at once: its caller hears so instead of waiting.
     if (m_spare >= 0) {

@@ -301,6 +301,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("descriptorLimit"); // the instance's; 0: what the system gives
         QTest::addColumn<int>("callers");
         QTest::addColumn<QString>("logged");
+        QTest::newRow("more callers than descriptors")
+            << 64 << 400 << QStringLiteral("VelkinSnap: cannot take a command connection: Too many open files");
         QTest::newRow("more callers than are served")
             << 0 << 300 << QStringLiteral("64 command connections are open; newer callers wait");
     }
