@@ -304,4 +304,35 @@ std::optional<Command> commandForInstanceMessage(const QString &message)
     return std::nullopt;
 }
 
+QByteArray printablePath(const QString &path)
+{
+    const QByteArray bytes = path.toLocal8Bit();
+    QByteArray printed;
+    printed.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        // In UTF-8 a C1 control (U+0080 to U+009F) is 0xc2 and one byte of
+        // 0x80 to 0x9f; a terminal acts on it as on the others.
+        const bool c1
+            = byte == 0xc2 && i + 1 < bytes.size() && (static_cast<unsigned char>(bytes[i + 1]) & 0xe0) == 0x80;
+        if (byte == '\\') {
+            printed += "\\\\";
+        } else if (byte == '\n') {
+            printed += "\\n";
+        } else if (byte == '\t') {
+            printed += "\\t";
+        } else if (byte == '\r') {
+            printed += "\\r";
+        } else if (byte < 0x20 || byte == 0x7f || c1) {
+            // Octal with a leading 0: the form every shell's printf %b reads.
+            printed += "\\0" + QByteArray::number(byte, 8).rightJustified(3, '0');
+            if (c1)
+                printed += "\\0" + QByteArray::number(static_cast<unsigned char>(bytes[++i]), 8);
+        } else {
+            printed += char(byte);
+        }
+    }
+    return printed;
+}
+
 } // namespace velkin

@@ -65,4 +65,10 @@ bool isCaptureCommand(Command::Kind kind);
 std::optional<QString> instanceMessage(const Command &command);
 std::optional<Command> commandForInstanceMessage(const QString &message);
 
+// A path as printed for scripts: always one line. Control characters and the
+// backslash are written as escapes ("\n", "\t", "\\", "\0033" for Esc, each
+// byte of a C1 control the same way), so that `printf '%b'` gives the path
+// back exactly.
+QByteArray printablePath(const QString &path);
+
 } // namespace velkin

@@ -1,11 +1,15 @@
 #include "app/instance_channel.h"
 
+#include "support/local_socket_listener.h"
+#include "support/log.h"
+#include "support/path_kind.h"
 #include "support/runtime_dir.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 
@@ -27,10 +31,9 @@ QString instanceSocketPath()
 InstanceServer::InstanceServer(Handler handler, QObject *parent)
     : QObject(parent)
     , m_handler(std::move(handler))
-    , m_server(new QLocalServer(this))
+    , m_listener(new LocalSocketListener(this))
 {
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &InstanceServer::serveNext);
+    connect(m_listener, &LocalSocketListener::connectionAccepted, this, &InstanceServer::serve);
 }
 
 InstanceServer::~InstanceServer() = default;
@@ -42,75 +45,113 @@ bool InstanceServer::listen(const QString &socketPath)
         m_error = QStringLiteral("no private runtime folder");
         return false;
     }
-    // Something else in the socket's place is left alone (QLocalServer::
-    // removeServer would delete it), and named, since the system's words for
-    // it are poor.
-    if (QFileInfo info(socketPath); info.exists() || info.isSymLink()) {
-        if (info.isSymLink())
-            m_error = QStringLiteral("a symbolic link is in its place");
-        else if (info.isDir())
-            m_error = QStringLiteral("a folder is in its place");
-        else if (info.isFile())
-            m_error = QStringLiteral("a file is in its place");
-        if (!m_error.isEmpty())
-            return false;
+    // Something else in the socket's place is left alone (a stale socket
+    // would be removed), and named, since the system's words for it are poor.
+    if (QFileInfo(socketPath).isSymLink()) {
+        m_error = QStringLiteral("a symbolic link is in its place");
+        return false;
     }
-    if (m_server->listen(socketPath))
+    if (const PathKind kind = pathKind(socketPath); kind != PathKind::nothing && kind != PathKind::socket) {
+        m_error = describePathKind(kind) + QStringLiteral(" is in its place");
+        return false;
+    }
+    if (m_listener->listen(socketPath))
         return true;
     // A socket file left by an instance that died: nobody answers on it.
     if (sendToRunningInstance(socketPath, QStringLiteral("ping"), 500))
         return false;
-    QLocalServer::removeServer(socketPath);
-    return m_server->listen(socketPath);
+    QFile::remove(socketPath);
+    return m_listener->listen(socketPath);
 }
 
 QString InstanceServer::errorString() const
 {
-    return m_error.isEmpty() ? m_server->errorString() : m_error;
+    return m_error.isEmpty() ? m_listener->errorString() : m_error;
 }
 
 void InstanceServer::close()
 {
-    m_server->close();
+    m_listener->close();
 }
 
-void InstanceServer::serveNext()
+void InstanceServer::serve(qintptr descriptor)
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine()) {
-                if (socket->bytesAvailable() > maximumMessageLength)
-                    socket->abort();
-                return;
-            }
-            const QString message = QString::fromUtf8(socket->readLine(maximumMessageLength + 1)).trimmed();
-            // One request per connection.
-            disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-            const QPointer<QLocalSocket> guarded(socket);
-            const auto answered = std::make_shared<bool>(false);
-            const Reply reply = [guarded, answered](const QString &answer) {
-                *answered = true;
-                if (!guarded)
-                    return;
-                guarded->write(answer.toUtf8() + '\n');
-                guarded->flush();
-                guarded->disconnectFromServer();
-            };
-            const WhenCallerGone whenGone = [guarded, answered](std::function<void()> callback) {
-                if (!guarded)
-                    return;
-                connect(guarded, &QLocalSocket::disconnected, guarded, [answered, callback = std::move(callback)] {
-                    if (!*answered)
-                        callback();
-                });
-            };
-            if (message == QLatin1String("ping"))
-                reply(QStringLiteral("ok"));
-            else if (!m_handler || !m_handler(message, reply, whenGone))
-                reply(QStringLiteral("error"));
-        });
+    auto *socket = new QLocalSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        LocalSocketListener::discard(descriptor);
+        return;
     }
+    // At the bound, newer callers wait in the system's queue until one of
+    // these has gone, so that callers that stay connected can never use up
+    // the process's descriptors.
+    if (++m_openConnections >= maximumOpenConnections) {
+        m_listener->setAccepting(false);
+        if (!m_overLimitLogged) {
+            logLine(QStringLiteral("VelkinSnap: %1 command connections are open; newer callers wait")
+                        .arg(m_openConnections));
+            m_overLimitLogged = true;
+        }
+    }
+    connect(socket, &QObject::destroyed, this, [this] {
+        if (--m_openConnections < maximumOpenConnections)
+            m_listener->setAccepting(true);
+        if (m_openConnections == 0)
+            m_overLimitLogged = false;
+    });
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    // A connection that ends any other way (an error, a write to a caller
+    // that went) goes too: it must not keep counting against the bound.
+    connect(socket, &QLocalSocket::stateChanged, socket, [socket](QLocalSocket::LocalSocketState state) {
+        if (state == QLocalSocket::UnconnectedState)
+            socket->deleteLater();
+    });
+    connect(socket, &QLocalSocket::errorOccurred, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    const auto hangUp = [socket] {
+        socket->abort();
+        socket->deleteLater();
+    };
+    // A caller sends its one line as soon as it is connected.
+    auto *silence = new QTimer(socket);
+    silence->setSingleShot(true);
+    connect(silence, &QTimer::timeout, socket, hangUp);
+    silence->start(silenceLimitMs);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, silence, hangUp] {
+        if (!socket->canReadLine()) {
+            if (socket->bytesAvailable() > maximumMessageLength)
+                hangUp();
+            return;
+        }
+        silence->stop();
+        const QString message = QString::fromUtf8(socket->readLine(maximumMessageLength + 1)).trimmed();
+        // One request per connection.
+        disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+        const QPointer<QLocalSocket> guarded(socket);
+        const auto answered = std::make_shared<bool>(false);
+        const Reply reply = [guarded, answered](const QString &answer) {
+            *answered = true;
+            if (!guarded)
+                return;
+            guarded->write(answer.toUtf8() + '\n');
+            guarded->flush();
+            guarded->disconnectFromServer();
+        };
+        const WhenCallerGone whenGone = [guarded, answered](std::function<void()> callback) {
+            if (!guarded)
+                return;
+            connect(guarded, &QLocalSocket::disconnected, guarded, [answered, callback = std::move(callback)] {
+                if (!*answered)
+                    callback();
+            });
+        };
+        if (message == QLatin1String("ping"))
+            reply(QStringLiteral("ok"));
+        else if (!m_handler || !m_handler(message, reply, whenGone))
+            reply(QStringLiteral("error"));
+    });
 }
 
 std::optional<QString> sendToRunningInstance(

@@ -6,15 +6,20 @@
 #include <functional>
 #include <optional>
 
-class QLocalServer;
-
 namespace velkin {
+
+class LocalSocketListener;
 
 // The local socket through which a second invocation talks to the running
 // instance. It lives in the user's private runtime folder; each connection
 // carries one line, which the server passes to its handler, and gets one line
 // back: "ok", or what the handler answers, now or later (a capture answers
 // once its image is written). Unknown messages are refused with "error".
+//
+// The server stays reachable whatever callers do: at most
+// `maximumOpenConnections` are served at once (newer ones wait their turn),
+// a caller that sends nothing for `silenceLimitMs` is hung up on, and
+// running out of file descriptors only drops connections, never the socket.
 class InstanceServer : public QObject
 {
     Q_OBJECT
@@ -30,6 +35,9 @@ public:
     // once); otherwise calls `reply` exactly once, now or later.
     using Handler = std::function<bool(const QString &message, const Reply &reply, const WhenCallerGone &whenGone)>;
 
+    static constexpr int maximumOpenConnections = 64;
+    static constexpr int silenceLimitMs = 5000;
+
     explicit InstanceServer(Handler handler, QObject *parent = nullptr);
     ~InstanceServer() override;
 
@@ -41,10 +49,12 @@ public:
     void close();
 
 private:
-    void serveNext();
+    void serve(qintptr descriptor);
 
     Handler m_handler;
-    QLocalServer *m_server = nullptr;
+    LocalSocketListener *m_listener = nullptr;
+    int m_openConnections = 0;
+    bool m_overLimitLogged = false;
     QString m_error; // why listen() failed, when we can say it better than the system
 };
 

@@ -30,6 +30,8 @@
 #include "support/background_tasks.h"
 #include "support/instance_lock.h"
 #include "support/log.h"
+#include "support/open_file_limit.h"
+#include "support/path_kind.h"
 #include "support/quit_signals.h"
 #include "support/runtime_dir.h"
 #include "support/syslog_sink.h"
@@ -42,6 +44,8 @@
 #include <QPointer>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -184,8 +188,9 @@ int forwardToInstance(int argc, char **argv, const Command &command)
     const int status = ScriptedCapture::exitStatusForAnswer(*answer, &error);
     if (!error.isEmpty())
         printFailure(error);
+    // One line whatever the name holds, so that a script reads it back.
     if (status == 0 && !command.capture.outputPath.isEmpty())
-        std::printf("%s\n", command.capture.outputPath.toLocal8Bit().constData());
+        std::printf("%s\n", printablePath(command.capture.outputPath).constData());
     return status;
 }
 
@@ -237,6 +242,30 @@ QHash<quint32, PortalHotkeyBackend::ActionName> portalHotkeyNames()
         {HotkeyManager::rawValue(Action::fullScreen),
             {QStringLiteral("capture-screen"), QStringLiteral("Capture the full screen")}},
     };
+}
+
+// Where QSettings keeps the user's settings.
+QString userSettingsPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')
+        + QCoreApplication::organizationName() + QLatin1Char('/') + QCoreApplication::applicationName()
+        + QStringLiteral(".conf");
+}
+
+// The user's settings, unless something other than a regular file is in
+// their place: reading a FIFO would wait for a writer for ever, a device
+// could go on without end. Then the defaults apply for this run, changes are
+// kept in a scratch file (`scratch`) and the log says why.
+std::unique_ptr<QSettings> openSettings(std::optional<QTemporaryDir> &scratch)
+{
+    const QString path = userSettingsPath();
+    const PathKind kind = pathKind(path);
+    if (kind == PathKind::nothing || kind == PathKind::regularFile || kind == PathKind::folder)
+        return std::make_unique<QSettings>();
+    logLine(QStringLiteral("VelkinSnap: cannot read settings from ") + path + QStringLiteral(": it is ")
+        + describePathKind(kind) + QStringLiteral(", not a regular file; defaults apply"));
+    scratch.emplace();
+    return std::make_unique<QSettings>(scratch->filePath(QStringLiteral("settings.conf")), QSettings::IniFormat);
 }
 
 // Unreadable settings leave the defaults in force; the log says why.
@@ -291,6 +320,9 @@ int runRedact(int argc, char **argv, const QStringList &arguments)
 
 int runInstance(int argc, char **argv, Command::Kind initialCommand)
 {
+    // Callers, snaps and files in flight all take descriptors: the whole of
+    // what the system grants, not the customary 1024.
+    raiseOpenFileLimit();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -301,7 +333,9 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
 
     const QString socketPath = instanceSocketPath();
 
-    QSettings settings;
+    std::optional<QTemporaryDir> scratchSettings;
+    const std::unique_ptr<QSettings> userSettings = openSettings(scratchSettings);
+    QSettings &settings = *userSettings;
     logUnreadableSettings(settings);
     std::unique_ptr<TextRecognizer> recognizer;
     WorkerTextRecognizer *recognitionWorkers = nullptr;
@@ -346,6 +380,8 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
     SnapStore *store = delegate.appState()->store();
     editors.setStore(store);
     RecognitionQueue recognition(recognizer.get(), store);
+    // A snap that left the recent list is still recognised while its editor shows it.
+    recognition.setShownImage([&editors](const QUuid &snapId) { return editors.shownImage(snapId); });
     QObject::connect(store, &SnapStore::recognizedTextApplied, store,
         [&editors](const QString &text, const QUuid &snapId) { editors.updateRecognizedText(text, snapId); });
 
@@ -509,6 +545,11 @@ int main(int argc, char **argv)
             const QFileInfo folder(QFileInfo(output).absolutePath());
             if (!folder.isDir()) {
                 printError(QStringLiteral("--output: there is no folder %1").arg(folder.filePath()));
+                return 2;
+            }
+            // A FIFO, a device or a link to a folder is never replaced.
+            if (const QString problem = replaceableFileProblem(output); !problem.isEmpty()) {
+                printFailure(QStringLiteral("--output: cannot write %1: %2").arg(output, problem));
                 return 2;
             }
         }

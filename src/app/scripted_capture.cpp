@@ -5,6 +5,7 @@
 #include "editor/clipboard_export.h"
 #include "library/png_encoder.h"
 #include "support/atomic_file.h"
+#include "support/path_kind.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -148,8 +149,12 @@ void ScriptedCapture::finish(const CaptureOptions &options, const CaptureResult 
         const QByteArray png = encodePng(image, scale, PngOptions {1, PngOptions::RowFilters::up});
         QString error = png.isEmpty() ? QStringLiteral("cannot encode the image as PNG") : QString();
         if (error.isEmpty() && !options.outputPath.isEmpty()) {
+            // Checked by the command already; something else may have taken
+            // the name while the capture waited. Only a file is replaced.
+            if (const QString problem = replaceableFileProblem(options.outputPath); !problem.isEmpty())
+                error = QStringLiteral("cannot write %1: %2").arg(options.outputPath, problem);
             // A reader of the path sees the old file or the whole new one.
-            if (const auto failure = writeFileAtomically(options.outputPath, png))
+            else if (const auto failure = writeFileAtomically(options.outputPath, png))
                 error = QStringLiteral("cannot write %1: %2").arg(options.outputPath, *failure);
         }
         // The clipboard belongs to the main thread.

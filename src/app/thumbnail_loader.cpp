@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace velkin {
 
 ThumbnailLoader::ThumbnailLoader(ThumbnailCache cache, int memoryKiB, QObject *parent)
@@ -63,7 +65,7 @@ void ThumbnailLoader::startWaiting()
         // The destructor waits for these jobs, so `this` outlives them; a
         // result that arrives after it is gone is dropped with the event.
         m_pool.start([this, cache, request] {
-            lowerCurrentThreadPriority(10);
+            setCurrentThreadNiceValue(std::min(processNiceValue() + 10, 19));
             ThumbnailCache::Thumbnail made;
             if (!request.image.isNull()) {
                 made.status = ThumbnailCache::Thumbnail::Status::made;

@@ -5,8 +5,10 @@
 #include "editor/finished_image.h"
 #include "library/snap.h"
 #include "support/atomic_file.h"
+#include "support/path_kind.h"
+#include "support/regular_file_read.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QtEndian>
@@ -26,6 +28,8 @@ constexpr double maximumCornerRadius = 40;
 constexpr double maximumScale = 8;
 // About 200 MB of pixels: an 8K screen with padding at scale 2 is 39 million.
 constexpr qint64 maximumFinishedPixels = 50'000'000;
+// Larger than any screen's image file; the input is held in memory.
+constexpr qint64 maximumInputFileSize = qint64(256) << 20;
 
 struct BeautifyOptions
 {
@@ -117,32 +121,26 @@ ParseResult parseArguments(const QStringList &arguments)
 }
 
 // The pHYs chunk of a PNG file, in pixels per metre; none when absent.
-std::optional<quint32> pngPixelsPerMetre(const QString &path)
+std::optional<quint32> pngPixelsPerMetre(const QByteArray &file)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
     static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
-    if (file.read(8) != signature)
+    if (!file.startsWith(signature))
         return std::nullopt;
     // pHYs must come before the image data.
-    for (;;) {
-        const QByteArray header = file.read(8);
-        if (header.size() != 8)
-            return std::nullopt;
-        const quint32 length = qFromBigEndian<quint32>(header.constData());
-        const QByteArray type = header.mid(4, 4);
+    for (qsizetype at = signature.size(); at + 8 <= file.size();) {
+        const quint32 length = qFromBigEndian<quint32>(file.constData() + at);
+        const QByteArray type = file.mid(at + 4, 4);
         if (type == "IDAT" || type == "IEND")
             return std::nullopt;
         if (type == "pHYs" && length == 9) {
-            const QByteArray body = file.read(9);
+            const QByteArray body = file.mid(at + 8, 9);
             if (body.size() != 9 || body[8] != 1) // unit 1: metre
                 return std::nullopt;
             return qFromBigEndian<quint32>(body.constData());
         }
-        if (!file.seek(file.pos() + qint64(length) + 4))
-            return std::nullopt;
+        at += 8 + qsizetype(length) + 4;
     }
+    return std::nullopt;
 }
 
 void printError(const QString &message)
@@ -152,11 +150,26 @@ void printError(const QString &message)
 
 int beautify(const BeautifyOptions &options)
 {
-    if (!QFile::exists(options.input)) {
-        printError(QStringLiteral("cannot read '%1': no such file").arg(options.input));
+    // Nothing but a regular file is replaced: not a device, a FIFO or a
+    // folder that a link leads to.
+    if (const QString problem = replaceableFileProblem(options.output); !problem.isEmpty()) {
+        printError(QStringLiteral("cannot write '%1': %2").arg(options.output, problem));
         return 2;
     }
-    QImageReader reader(options.input);
+    // Read once, and only from a regular file: a FIFO would wait for a
+    // writer, a device could go on for ever.
+    const RegularFileRead input = readRegularFile(options.input, maximumInputFileSize, LinksToFiles::followed);
+    if (input.status != RegularFileRead::Status::read) {
+        printError(
+            QStringLiteral("cannot read '%1': %2")
+                .arg(options.input,
+                    input.status == RegularFileRead::Status::missing ? QStringLiteral("no such file") : input.problem));
+        return 2;
+    }
+    QBuffer buffer;
+    buffer.setData(input.bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     QImage image = reader.read();
     if (image.isNull()) {
@@ -168,7 +181,7 @@ int beautify(const BeautifyOptions &options)
     snap.id = QUuid::createUuid();
     snap.createdAt = QDateTime::currentDateTime();
     snap.image = image;
-    snap.scale = options.scale.value_or(recordedScale(options.input));
+    snap.scale = options.scale.value_or(recordedScale(input.bytes, image));
     EditorModel model(snap);
     model.setBackground(options.background);
     model.setPadding(options.padding);
@@ -201,21 +214,17 @@ int beautify(const BeautifyOptions &options)
 
 } // namespace
 
-double recordedScale(const QString &path)
+double recordedScale(const QByteArray &file, const QImage &decoded)
 {
     double pixelsPerMetre = 0;
-    if (const auto png = pngPixelsPerMetre(path)) {
+    if (const auto png = pngPixelsPerMetre(file)) {
         pixelsPerMetre = *png;
-    } else {
-        QImageReader reader(path);
-        if (reader.format() != "png") {
-            // Other readers fill in a default when the file records nothing;
-            // only a resolution that differs from that default is the file's.
-            const QImage image = reader.read();
-            const int fallback = QImage(1, 1, QImage::Format_ARGB32).dotsPerMeterX();
-            if (!image.isNull() && image.dotsPerMeterX() != fallback)
-                pixelsPerMetre = image.dotsPerMeterX();
-        }
+    } else if (!file.startsWith("\x89PNG")) {
+        // Other readers fill in a default when the file records nothing;
+        // only a resolution that differs from that default is the file's.
+        const int fallback = QImage(1, 1, QImage::Format_ARGB32).dotsPerMeterX();
+        if (!decoded.isNull() && decoded.dotsPerMeterX() != fallback)
+            pixelsPerMetre = decoded.dotsPerMeterX();
     }
     if (pixelsPerMetre <= 0)
         return 1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QImage>
 #include <QStringList>
 
 namespace velkin {
@@ -12,7 +14,8 @@ namespace velkin {
 int runBeautifyCommand(const QStringList &arguments);
 
 // The scale an image file records: its resolution over 72 pixels per inch,
-// at least 1; 1 when the file records none.
-double recordedScale(const QString &path);
+// at least 1; 1 when the file records none. `file` is the file's bytes,
+// `decoded` the image read from them.
+double recordedScale(const QByteArray &file, const QImage &decoded);
 
 } // namespace velkin

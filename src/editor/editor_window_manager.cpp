@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace velkin {
 
 EditorWindowManager::EditorWindowManager(
@@ -17,8 +19,37 @@ EditorWindowManager::EditorWindowManager(
     : QObject(parent)
     , m_windows(windows)
     , m_scheduler(scheduler)
-    , m_store(store)
 {
+    setStore(store);
+}
+
+void EditorWindowManager::setStore(const SnapStore *store)
+{
+    disconnect(m_storeChanges);
+    m_store = store;
+    if (store)
+        m_storeChanges = connect(store, &SnapStore::snapsChanged, this, &EditorWindowManager::releaseUnreachable);
+}
+
+bool EditorWindowManager::canBeReopened(const QUuid &snapId) const
+{
+    if (!m_store)
+        return true;
+    const QList<Snap> &recent = m_store->snaps();
+    return std::any_of(recent.cbegin(), recent.cend(), [&snapId](const Snap &snap) { return snap.id == snapId; });
+}
+
+void EditorWindowManager::releaseUnreachable()
+{
+    for (auto entry = m_models.begin(); entry != m_models.end();) {
+        const QUuid id = entry->first;
+        if (hasWindow(id) || canBeReopened(id)) {
+            ++entry;
+            continue;
+        }
+        m_packedImages.remove(id);
+        entry = m_models.erase(entry);
+    }
 }
 
 // Windows go before the models their views show.
@@ -101,6 +132,12 @@ qsizetype EditorWindowManager::packedImageBytes() const
     return total;
 }
 
+QImage EditorWindowManager::shownImage(const QUuid &snapId) const
+{
+    const EditorModel *shown = hasWindow(snapId) ? model(snapId) : nullptr;
+    return shown ? shown->snap().image : QImage();
+}
+
 void EditorWindowManager::windowClosing(EditorWindowHandle *window)
 {
     // Not inside the close itself: the window finishes closing first, and an
@@ -118,7 +155,10 @@ void EditorWindowManager::forgetWindow(EditorWindowHandle *window)
             return;
         const QUuid id = entry->first;
         m_controllers.erase(entry);
-        packImage(id);
+        if (canBeReopened(id))
+            packImage(id);
+        else
+            releaseUnreachable();
         return;
     }
 }

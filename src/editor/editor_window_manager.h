@@ -28,6 +28,10 @@ class SnapStore;
 // Closed editors keep their edits but not their pixels: once a window has
 // closed, the snap's image is packed into PNG bytes in the background and
 // unpacked (or taken from the caller's copy of the snap) when it reopens.
+//
+// Only the store's recent snaps can be reopened: once a snap is neither in
+// that list nor shown in a window, its model and packed image are let go.
+// Without a store every model stays.
 class EditorWindowManager : public QObject, public EditorHandoff
 {
     Q_OBJECT
@@ -39,8 +43,9 @@ public:
         QObject *parent = nullptr);
     ~EditorWindowManager() override;
 
-    // Where open(snap) looks up recognised text; the store outlives its use.
-    void setStore(const SnapStore *store) { m_store = store; }
+    // Where open(snap) looks up recognised text and which snaps are recent;
+    // the store outlives its use.
+    void setStore(const SnapStore *store);
 
     // Shows the editor of `snap`: a new window, or the open one brought to
     // the front. The entry point for every caller (captures, recent snaps).
@@ -60,6 +65,8 @@ public:
     int modelCount() const { return static_cast<int>(m_models.size()); }
     // Bytes held for closed editors' images (memory accounting, tests).
     qsizetype packedImageBytes() const;
+    // The pixels an open window shows for the snap; null when none is open.
+    QImage shownImage(const QUuid &snapId) const;
 
 Q_SIGNALS:
     // A closed editor's image is now held packed.
@@ -71,6 +78,8 @@ private:
     void forgetWindow(EditorWindowHandle *window);
     void packImage(const QUuid &snapId);
     void unpackImage(EditorModel &model, const Snap &callersCopy);
+    bool canBeReopened(const QUuid &snapId) const;
+    void releaseUnreachable();
 
     EditorWindowFactory &m_windows;
     MainThreadScheduler &m_scheduler;
@@ -78,6 +87,7 @@ private:
     std::map<QUuid, std::unique_ptr<EditorWindowHandle>> m_controllers;
     std::map<QUuid, std::unique_ptr<EditorModel>> m_models;
     QHash<QUuid, QByteArray> m_packedImages;
+    QMetaObject::Connection m_storeChanges;
 };
 
 } // namespace velkin

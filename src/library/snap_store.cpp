@@ -101,6 +101,13 @@ QString SnapStore::indexFilePath() const
     return m_snapsFolder + QLatin1Char('/') + indexFileName;
 }
 
+QString SnapStore::originalFilePath(const QUuid &snapId) const
+{
+    if (m_snapsFolder.isEmpty())
+        return {};
+    return m_snapsFolder + QLatin1Char('/') + uuidString(snapId) + QStringLiteral(".png");
+}
+
 void SnapStore::setKeepOriginals(bool keep)
 {
     if (m_deps.settings) {
@@ -120,8 +127,9 @@ void SnapStore::loadIndex()
     const QString path = indexFilePath();
     m_loading = std::make_shared<Loading>();
     const qint64 maximumSize = m_deps.maximumIndexFileSize;
-    const std::function<RegularFileRead(const QString &, qint64)> read
-        = m_deps.readIndexFile ? m_deps.readIndexFile : readRegularFile;
+    const std::function<RegularFileRead(const QString &, qint64)> read = m_deps.readIndexFile
+        ? m_deps.readIndexFile
+        : [](const QString &file, qint64 size) { return readRegularFile(file, size); };
     // The store waits for the job to finish before it goes: it is alive when
     // the job tells it. The least urgent work there is, on the lowest
     // background queue: the app's start and its captures go first.

@@ -67,6 +67,8 @@ public:
 
     QString snapsFolder() const { return m_snapsFolder; }
     QString indexFilePath() const;
+    // Where the original of a kept snap is written; empty without a folder.
+    QString originalFilePath(const QUuid &snapId) const;
 
     // The folder of the user's data location where originals are kept.
     static QString defaultSnapsFolder();

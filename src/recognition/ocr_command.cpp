@@ -1,8 +1,9 @@
 #include "recognition/ocr_command.h"
 
 #include "recognition/text_recognizer.h"
+#include "support/regular_file_read.h"
 
-#include <QFileInfo>
+#include <QBuffer>
 #include <QIODevice>
 #include <QImageReader>
 
@@ -15,6 +16,9 @@ bool isVectorFormat(const QByteArray &format)
     return format == "svg" || format == "svgz";
 }
 
+// Larger than any screen's image file; what is read is held in memory.
+constexpr qint64 maximumImageFileSize = qint64(256) << 20;
+
 } // namespace
 
 int runOcrCommand(const QStringList &files, const TextRecognizer &recognizer, QIODevice *out, QIODevice *err)
@@ -23,13 +27,21 @@ int runOcrCommand(const QStringList &files, const TextRecognizer &recognizer, QI
     for (const QString &file : files) {
         QString problem;
         QImage image;
-        const QFileInfo info(file);
-        if (!info.exists()) {
+        // Only a regular file is read (a FIFO would wait for a writer, a
+        // device could go on for ever), and only once.
+        const RegularFileRead read = readRegularFile(file, maximumImageFileSize, LinksToFiles::followed);
+        switch (read.status) {
+        case RegularFileRead::Status::missing:
             problem = QStringLiteral("no such file");
-        } else if (info.isDir()) {
-            problem = QStringLiteral("is a folder");
-        } else {
-            QImageReader reader(file);
+            break;
+        case RegularFileRead::Status::unusable:
+            problem = read.problem;
+            break;
+        case RegularFileRead::Status::read: {
+            QBuffer buffer;
+            buffer.setData(read.bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer);
             // Rendering a drawing needs fonts and a GUI application; the
             // command reads pixels only.
             if (isVectorFormat(reader.format())) {
@@ -39,6 +51,8 @@ int runOcrCommand(const QStringList &files, const TextRecognizer &recognizer, QI
                 if (image.isNull())
                     problem = reader.errorString();
             }
+            break;
+        }
         }
         if (!problem.isEmpty()) {
             err->write(QStringLiteral("velkin-snap: cannot read image '%1': %2\n").arg(file, problem).toLocal8Bit());

@@ -25,17 +25,26 @@ QThreadPool &pool(BackgroundQueue queue)
     return queue == BackgroundQueue::recognition ? *recognition : *files;
 }
 
-int niceValue(BackgroundQueue queue)
+constexpr int lowestPriority = 19;
+
+// Below the process's own priority, whatever it was started with: file
+// output 5 steps, recognition 10, and file output above recognition while
+// the range leaves room (a process at nice 15 runs file output at 18 and
+// recognition at 19). Never above the process itself.
+int niceValue(BackgroundQueue queue, int processNice)
 {
-    return queue == BackgroundQueue::recognition ? 10 : 5;
+    const int recognition = qMax(processNice, qMin(processNice + 10, lowestPriority));
+    if (queue == BackgroundQueue::recognition)
+        return recognition;
+    return qMax(processNice, qMin(processNice + 5, recognition - 1));
 }
 
 } // namespace
 
 void runInBackground(std::function<void()> job, BackgroundQueue queue)
 {
-    pool(queue).start([job = std::move(job), nice = niceValue(queue)] {
-        lowerCurrentThreadPriority(nice);
+    pool(queue).start([job = std::move(job), queue] {
+        setCurrentThreadNiceValue(niceValue(queue, processNiceValue()));
         job();
     });
 }

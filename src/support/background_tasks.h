@@ -10,8 +10,8 @@ namespace velkin {
 // priority than recognition, so that a burst of captures is on disk promptly.
 enum class BackgroundQueue
 {
-    files, // PNG writing and other file output: nice 5
-    recognition, // text recognition, which mostly waits on its worker process: nice 10
+    files, // PNG writing and other file output: 5 nice steps below the process
+    recognition, // text recognition, which mostly waits on its worker process: 10 steps below
 };
 
 void runInBackground(std::function<void()> job, BackgroundQueue queue = BackgroundQueue::files);

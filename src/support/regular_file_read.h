@@ -19,9 +19,15 @@ struct RegularFileRead
 
     Status status = Status::missing;
     QByteArray bytes;
-    QString problem; // why it is unusable
+    QString problem; // why it is unusable: "is a folder", "is a FIFO, not a regular file", …
 };
 
-RegularFileRead readRegularFile(const QString &path, qint64 maximumSize);
+enum class LinksToFiles
+{
+    refused, // stored data: a link there was not put there by us
+    followed, // the user's own input: a link to a regular file is read
+};
+
+RegularFileRead readRegularFile(const QString &path, qint64 maximumSize, LinksToFiles links = LinksToFiles::refused);
 
 } // namespace velkin

@@ -1,5 +1,7 @@
 #include "support/regular_file_read.h"
 
+#include "support/path_kind.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -18,15 +20,18 @@ RegularFileRead unusable(const QString &problem)
 
 } // namespace
 
-RegularFileRead readRegularFile(const QString &path, qint64 maximumSize)
+RegularFileRead readRegularFile(const QString &path, qint64 maximumSize, LinksToFiles links)
 {
     // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer.
     // O_NOFOLLOW: a link is refused, whatever it points at.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == LinksToFiles::refused ? O_NOFOLLOW : 0);
+    const int fd = ::open(QFile::encodeName(path).constData(), flags);
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT)
             return {};
+        if (error == ENXIO) // a socket
+            return unusable(QStringLiteral("is a socket, not a regular file"));
         if (error == ELOOP)
             return unusable(QStringLiteral("is a symbolic link"));
         return unusable(qt_error_string(error));
@@ -38,8 +43,10 @@ RegularFileRead readRegularFile(const QString &path, qint64 maximumSize)
     };
     if (fstat(fd, &info) != 0) {
         result = unusable(qt_error_string(errno));
-    } else if (!S_ISREG(info.st_mode)) {
-        result = unusable(QStringLiteral("not a regular file"));
+    } else if (const PathKind kind = pathKindOfMode(info.st_mode); kind != PathKind::regularFile) {
+        result = unusable(kind == PathKind::folder
+                ? QStringLiteral("is a folder")
+                : QStringLiteral("is %1, not a regular file").arg(describePathKind(kind)));
     } else if (info.st_size > maximumSize) {
         result = unusable(QStringLiteral("larger than %1 bytes").arg(maximumSize));
     } else {

@@ -1,10 +1,13 @@
 #include "app/command_line.h"
 #include "app/graphical_session.h"
 
+#include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 using namespace velkin;
 
@@ -313,6 +316,106 @@ private Q_SLOTS:
             QVERIFY(!QImage(dir.filePath(QStringLiteral("out.png"))).isNull());
         // Nothing was started that could linger.
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("velkin-snap.socket"))));
+    }
+
+    // A path printed for a script is one line that `printf '%b'` turns back
+    // into the path, whatever characters it holds.
+    void printedPathReadsBack_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("printed");
+        QTest::newRow("plain") << QStringLiteral("/home/ann/shot 1.png") << QByteArray("/home/ann/shot 1.png");
+        QTest::newRow("line break") << QStringLiteral("/tmp/two\nlines.png") << QByteArray("/tmp/two\\nlines.png");
+        QTest::newRow("tab and return") << QStringLiteral("/tmp/a\tb\rc.png") << QByteArray("/tmp/a\\tb\\rc.png");
+        QTest::newRow("terminal escape") << QStringLiteral("/tmp/\x1b[31mred.png")
+                                         << QByteArray("/tmp/\\0033[31mred.png");
+        QTest::newRow("backslash") << QStringLiteral("/tmp/back\\slash.png") << QByteArray("/tmp/back\\\\slash.png");
+        QTest::newRow("delete and C1 control")
+            << QStringLiteral("/tmp/a\x7f\u0085b.png") << QByteArray("/tmp/a\\0177\\0302\\0205b.png");
+        QTest::newRow("other letters stay")
+            << QStringLiteral("/tmp/Übersicht – ©.png") << QStringLiteral("/tmp/Übersicht – ©.png").toUtf8();
+    }
+
+    void printedPathReadsBack()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, printed);
+        const QByteArray line = printablePath(path);
+        QCOMPARE(line, printed);
+        QProcess shell;
+        shell.start(QStringLiteral("sh"), {"-c", "printf '%b' \"$1\"", "sh", QString::fromLocal8Bit(line)});
+        QVERIFY(shell.waitForFinished(5000));
+        QCOMPARE(shell.readAllStandardOutput(), path.toUtf8());
+    }
+
+    // `capture --output` and `beautify -o` replace a regular file (or the
+    // link to one) and nothing else: what else is at the name stays as it
+    // is, and the command says so and exits with 2 at once, without a
+    // display or an instance.
+    void outputThatIsNotAFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("make"); // shell command making $1, the output
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("FIFO") << QStringLiteral("mkfifo \"$1\"") << QStringLiteral("it is a FIFO, not a regular file");
+        QTest::newRow("device node") << QStringLiteral("mknod \"$1\" c 1 3")
+                                     << QStringLiteral("it is a device, not a regular file");
+        QTest::newRow("link to a device")
+            << QStringLiteral("ln -s /dev/null \"$1\"") << QStringLiteral("it is a device, not a regular file");
+        QTest::newRow("link to a folder") << QStringLiteral("mkdir \"$1.d\" && ln -s \"$1.d\" \"$1\"")
+                                          << QStringLiteral("it is a folder, not a regular file");
+        QTest::newRow("folder") << QStringLiteral("mkdir \"$1\"")
+                                << QStringLiteral("it is a folder, not a regular file");
+        QTest::newRow("link to nothing") << QStringLiteral("ln -s \"$1.gone\" \"$1\"")
+                                         << QStringLiteral("it is a link to nothing, not a regular file");
+    }
+
+    void outputThatIsNotAFileIsRefused()
+    {
+        QFETCH(QString, make);
+        QFETCH(QString, problem);
+        const QString binary = qEnvironmentVariable("VELKIN_SNAP_BINARY");
+        if (binary.isEmpty())
+            QSKIP("VELKIN_SNAP_BINARY is not set");
+        if (make.startsWith(QLatin1String("mknod")) && geteuid() != 0)
+            QSKIP("only root makes device nodes");
+        QTemporaryDir dir;
+        QVERIFY(QFile::setPermissions(
+            dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QImage input(40, 30, QImage::Format_RGB32);
+        input.fill(Qt::white);
+        QVERIFY(input.save(dir.filePath(QStringLiteral("in.png"))));
+        const QString output = dir.filePath(QStringLiteral("out.png"));
+        QCOMPARE(QProcess::execute(QStringLiteral("sh"), {"-c", make, "sh", output}), 0);
+        const auto describe = [&output] {
+            QProcess stat;
+            stat.start(QStringLiteral("stat"), {"-c", "%F %t %T %N", output});
+            stat.waitForFinished(5000);
+            return stat.readAllStandardOutput();
+        };
+        const QByteArray before = describe();
+
+        const QList<QStringList> commands {{"capture", "screen", "--no-editor", "--output", output},
+            {"beautify", dir.filePath(QStringLiteral("in.png")), "-o", output}};
+        for (const QStringList &arguments : commands) {
+            QProcess process;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+            env.remove(QStringLiteral("DISPLAY"));
+            env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+            process.setProcessEnvironment(env);
+            process.start(binary, arguments);
+            QVERIFY(process.waitForFinished(20000));
+            const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+            QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(process.exitCode(), 2);
+            QCOMPARE(errors.count(QLatin1Char('\n')), 1);
+            QVERIFY2(errors.contains(output + QStringLiteral("': ") + problem)
+                    || errors.contains(output + QStringLiteral(": ") + problem),
+                qPrintable(errors));
+            QCOMPARE(describe(), before);
+            QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("velkin-snap.socket"))));
+        }
+        QVERIFY(QDir(dir.path()).entryList({QStringLiteral(".out.png*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
     }
 
     void executableExitStatus_data()

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace velkin;
 
 namespace {
@@ -192,6 +194,29 @@ private Q_SLOTS:
         QVERIFY(!answer.contains(QLatin1Char('\n')));
         QVERIFY(m_clipboard.isEmpty());
         QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("taken.png*")}, QDir::AllEntries), {"taken.png"});
+    }
+
+    // Something that is not a file took the name while the capture waited:
+    // it stays as it is (a FIFO is not replaced by a file), and the command
+    // hears why.
+    void outputThatBecameAFifoIsLeftAlone()
+    {
+        const QString fifo = m_dir.filePath(QStringLiteral("pipe.png"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        Command command {Command::Kind::captureScreen, {}, {}, {}};
+        command.capture.outputPath = fifo;
+        QString answer;
+        m_scripted->run(command, [&answer](const QString &line) { answer = line; });
+        QTRY_VERIFY(!answer.isEmpty());
+        QCOMPARE(answer,
+            QStringLiteral("error cannot write ") + fifo + QStringLiteral(": it is a FIFO, not a regular file"));
+        struct stat info
+        {
+        };
+        QCOMPARE(::lstat(QFile::encodeName(fifo).constData(), &info), 0);
+        QVERIFY(S_ISFIFO(info.st_mode));
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral(".pipe.png*")}, QDir::AllEntries | QDir::Hidden),
+            QStringList());
     }
 
     // The image could not be put on the clipboard (a Wayland desktop without

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 class AppSession
@@ -62,6 +63,9 @@ public:
     void setEnvironmentVariable(const QString &name, const QString &value) { m_env.insert(name, value); }
     void removeEnvironmentVariable(const QString &name) { m_env.remove(name); }
     QProcess &app() { return m_app; }
+
+    // Runs in the instance's process before it starts (resource limits).
+    void setChildProcessModifier(const std::function<void()> &modifier) { m_app.setChildProcessModifier(modifier); }
 
     // Starts the instance in the foreground of this test (its output is kept).
     bool start()

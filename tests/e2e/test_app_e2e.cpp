@@ -1,12 +1,77 @@
 #include "e2e/app_session.h"
 
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QLocalSocket>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <csignal>
+#include <cstring>
 #include <memory>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A caller that connects to the instance's socket and says nothing; -1 when
+// it could not connect.
+int connectSilently(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), std::min(size_t(name.size()), sizeof address.sun_path - 1));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+int openDescriptors(qint64 pid)
+{
+    return int(QDir(QStringLiteral("/proc/%1/fd").arg(pid))
+                   .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                   .size());
+}
+
+// One message over the instance's socket and its answer line; empty when
+// there was none within ten seconds.
+QByteArray exchange(const QString &socketPath, const QByteArray &message)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    if (!socket.waitForConnected(10000))
+        return {};
+    socket.write(message);
+    if (!socket.waitForBytesWritten(10000))
+        return {};
+    while (!socket.canReadLine()) {
+        if (!socket.waitForReadyRead(10000))
+            return {};
+    }
+    return socket.readLine();
+}
+
+// The soft limit of open files of a running process, from /proc.
+QString openFileLimitOf(qint64 pid)
+{
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(pid));
+    if (!limits.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : limits.readAll().split('\n')) {
+        if (line.startsWith("Max open files"))
+            return QString::fromLatin1(line.mid(26).simplified().split(' ').value(0));
+    }
+    return {};
+}
+
+} // namespace
 
 // The app as a person or a script uses it: the real executable on the test
 // display, driven from the command line.
@@ -195,33 +260,126 @@ private Q_SLOTS:
         QCOMPARE(session.runningProcesses(), 0);
     }
 
-    // Settings that cannot be read: defaults apply, and the log says so.
+    // Settings that cannot be read: defaults apply, the log says so, and the
+    // start never waits on them (a FIFO would wait for a writer for ever).
     void unreadableSettingsAreLogged_data()
     {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("folder in its place") << QStringLiteral("folder");
-        QTest::newRow("not settings text") << QStringLiteral("garbage");
+        QTest::addColumn<QString>("make"); // shell command making $1, the settings file
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder in its place") << QStringLiteral("mkdir \"$1\"") << QStringLiteral("it cannot be read");
+        QTest::newRow("not settings text")
+            << QStringLiteral("printf '\\000\\377[General\\nkeepOriginals=\\001' > \"$1\"")
+            << QStringLiteral("it is not a settings file");
+        QTest::newRow("FIFO in its place")
+            << QStringLiteral("mkfifo \"$1\"") << QStringLiteral("it is a FIFO, not a regular file");
+        QTest::newRow("link to a device")
+            << QStringLiteral("ln -s /dev/zero \"$1\"") << QStringLiteral("it is a device, not a regular file");
     }
 
     void unreadableSettingsAreLogged()
     {
-        QFETCH(QString, kind);
+        QFETCH(QString, make);
+        QFETCH(QString, reason);
         AppSession session(true);
         QVERIFY(QFile::remove(session.settingsFile()));
-        if (kind == QLatin1String("folder")) {
-            QVERIFY(QDir().mkdir(session.settingsFile()));
-        } else {
-            QFile file(session.settingsFile());
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            const char garbage[] = "\x00\xff[General\nkeepOriginals=\x01";
-            file.write(garbage, sizeof garbage - 1);
-        }
+        QCOMPARE(QProcess::execute(QStringLiteral("sh"), {"-c", make, "sh", session.settingsFile()}), 0);
         QVERIFY(session.start());
         QCOMPARE(session.run({"quit"}), 0);
         QVERIFY(session.app().waitForFinished(10000));
         const QString errors = QString::fromLocal8Bit(session.app().readAllStandardError());
-        QVERIFY2(errors.contains(QStringLiteral("VelkinSnap: cannot read settings from ") + session.settingsFile()),
+        QVERIFY2(errors.contains(QStringLiteral("VelkinSnap: cannot read settings from ") + session.settingsFile()
+                     + QStringLiteral(": ") + reason),
             qPrintable(errors));
+    }
+
+    // Callers that connect and stay, more of them than the instance has file
+    // descriptors or serves at once: newer ones are turned away or kept
+    // waiting while it lasts, and afterwards the instance answers as ever,
+    // `quit` included.
+    void commandSocketOutlastsItsCallers_data()
+    {
+        QTest::addColumn<int>("descriptorLimit"); // the instance's; 0: what the system gives
+        QTest::addColumn<int>("callers");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("more callers than descriptors")
+            << 64 << 400 << QStringLiteral("VelkinSnap: cannot take a command connection: Too many open files");
+        QTest::newRow("more callers than are served")
+            << 0 << 300 << QStringLiteral("64 command connections are open; newer callers wait");
+    }
+
+    void commandSocketOutlastsItsCallers()
+    {
+        QFETCH(int, descriptorLimit);
+        QFETCH(int, callers);
+        QFETCH(QString, logged);
+        AppSession session(false);
+        if (descriptorLimit > 0) {
+            session.setChildProcessModifier([descriptorLimit] {
+                const rlimit limit {rlim_t(descriptorLimit), rlim_t(descriptorLimit)};
+                setrlimit(RLIMIT_NOFILE, &limit);
+            });
+        }
+        QVERIFY(session.start());
+        const QString socketPath = session.runtimeDir() + QStringLiteral("/velkin-snap.socket");
+        const qint64 pid = session.app().processId();
+        QCOMPARE(exchange(socketPath, "ping\n"), QByteArray("ok\n"));
+        const int idle = openDescriptors(pid);
+
+        std::vector<int> held;
+        const auto hangUp = [&held] {
+            for (int fd : held)
+                ::close(fd);
+            held.clear();
+        };
+        auto hangUpWhatever = qScopeGuard(hangUp);
+        for (int i = 0; i < callers; ++i) {
+            if (const int fd = connectSilently(socketPath); fd >= 0)
+                held.push_back(fd);
+        }
+        // Until the instance has turned callers away (it logs that once).
+        QByteArray log;
+        (void)QTest::qWaitFor(
+            [&] { return (log += session.app().readAllStandardError()).contains(logged.toUtf8()); }, 10000);
+        QVERIFY2(openDescriptors(pid) <= idle + 64 + 2, qPrintable(QString::number(openDescriptors(pid))));
+        hangUp();
+
+        // Callers still queued from the crowd are taken and dropped first;
+        // one asking meanwhile may be dropped with them.
+        QByteArray answer;
+        const QDeadlineTimer patience(30000);
+        while (answer != "ok\n" && !patience.hasExpired())
+            answer = exchange(socketPath, "ping\n");
+        QCOMPARE(answer, QByteArray("ok\n"));
+        QCOMPARE(session.run({"quit"}), 0);
+        QVERIFY(session.app().waitForFinished(10000));
+        QCOMPARE(session.app().exitCode(), 0);
+        log += session.app().readAllStandardError();
+        QVERIFY2(log.contains(logged.toUtf8()), log.constData());
+    }
+
+    // A caller that connects and never sends its line is hung up on.
+    void silentCallerIsHungUpOn()
+    {
+        AppSession session(false);
+        QVERIFY(session.start());
+        const int fd = connectSilently(session.runtimeDir() + QStringLiteral("/velkin-snap.socket"));
+        QVERIFY(fd >= 0);
+        auto closeIt = qScopeGuard([fd] { ::close(fd); });
+        char byte = 0;
+        // read() gives 0 once the instance has closed its end.
+        QTRY_COMPARE_WITH_TIMEOUT(::read(fd, &byte, 1), ssize_t(0), 10000);
+    }
+
+    // The instance takes every descriptor the system lets it have.
+    void openFileLimitIsRaisedToTheHardLimit()
+    {
+        AppSession session(false);
+        session.setChildProcessModifier([] {
+            const rlimit limit {256, 2048};
+            setrlimit(RLIMIT_NOFILE, &limit);
+        });
+        QVERIFY(session.start());
+        QCOMPARE(openFileLimitOf(session.app().processId()), QStringLiteral("2048"));
     }
 
     void secondStartHandsOverToTheRunningInstance()

@@ -97,8 +97,12 @@ private Q_SLOTS:
                                         << QStringLiteral("velkin-snap: capture cancelled\n") << none << none << 0;
         // The snap was taken: it opens in its editor though the file failed.
         QTest::newRow("unwritable file fails")
-            << QStringList {"capture", "screen", "--output", "FOLDER.png"} << Hand::nothing << 1
-            << QStringLiteral("velkin-snap: cannot write ") << none << none << 1;
+            << QStringList {"capture", "screen", "--output", "/proc/snap.png"} << Hand::nothing << 1
+            << QStringLiteral("velkin-snap: cannot write /proc/snap.png: ") << none << none << 1;
+        // Only a regular file is replaced: refused before anything is captured.
+        QTest::newRow("folder in the file's place")
+            << QStringList {"capture", "screen", "--output", "FOLDER.png"} << Hand::nothing << 2
+            << QStringLiteral("velkin-snap: --output: cannot write ") << none << none << 0;
         QTest::newRow("delay out of range")
             << QStringList {"capture", "screen", "--delay", "61"} << Hand::nothing << 2
             << QStringLiteral(
@@ -126,6 +130,20 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(out));
         QVERIFY(session.index().isEmpty());
         QCOMPARE(session.run({"capture", "screen", "--no-editor", "--output", out}), 0);
+        QCOMPARE(QImage(out).size(), QSize(1920, 1080));
+    }
+
+    // A script reads the path back from one line, whatever the name holds.
+    void pathWithALineBreakIsPrintedOnOneLine()
+    {
+        QTemporaryDir folder;
+        const QString out = folder.filePath(QStringLiteral("two\nlines.png"));
+        AppSession session(false);
+        QVERIFY(session.start());
+        QString standardError, standardOutput;
+        QCOMPARE(
+            session.run({"capture", "screen", "--no-editor", "--output", out}, &standardError, &standardOutput), 0);
+        QCOMPARE(standardOutput, folder.path() + QStringLiteral("/two\\nlines.png\n"));
         QCOMPARE(QImage(out).size(), QSize(1920, 1080));
     }
 

@@ -103,6 +103,46 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(output));
     }
 
+    // Only a regular file is read, and only once: a FIFO would wait for a
+    // writer (and a second opening for a second one), a device could go on
+    // for ever.
+    void inputThatIsNotAFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("make"); // shell command making $1, the input
+        QTest::addColumn<QString>("writer"); // shell command feeding $1 meanwhile; empty: none
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("FIFO without a writer")
+            << QStringLiteral("mkfifo \"$1\"") << QString() << QStringLiteral("is a FIFO, not a regular file");
+        QTest::newRow("FIFO with a writer") << QStringLiteral("mkfifo \"$1\"") << QStringLiteral("cat \"$2\" > \"$1\"")
+                                            << QStringLiteral("is a FIFO, not a regular file");
+        QTest::newRow("link to a device") << QStringLiteral("ln -s /dev/zero \"$1\"") << QString()
+                                          << QStringLiteral("is a device, not a regular file");
+    }
+
+    void inputThatIsNotAFileIsRefused()
+    {
+        QFETCH(QString, make);
+        QFETCH(QString, writer);
+        QFETCH(QString, problem);
+        const QString input = path("odd-input.png");
+        QFile::remove(input);
+        QCOMPARE(QProcess::execute(QStringLiteral("sh"), {"-c", make, "sh", input}), 0);
+        QProcess feeding;
+        if (!writer.isEmpty()) {
+            feeding.start(QStringLiteral("sh"), {"-c", writer, "sh", input, writeInput("input.png", 1)});
+            QVERIFY(feeding.waitForStarted());
+        }
+        const QString output = path("from-odd.png");
+        const Result result = run({input, "-o", output});
+        feeding.kill();
+        feeding.waitForFinished();
+        QFile::remove(input);
+        QCOMPARE(result.status, 2);
+        QVERIFY2(result.errors.contains(QStringLiteral("cannot read '%1': %2").arg(input, problem).toUtf8()),
+            result.errors.constData());
+        QVERIFY(!QFile::exists(output));
+    }
+
     // Defaults as in a new editor: padding 48, the velkin gradient, corner
     // radius 12, shadow; scale as the input records.
     void rendersTheComposition_data()

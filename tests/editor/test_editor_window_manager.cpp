@@ -2,6 +2,7 @@
 #include "editor_fixtures.h"
 #include "fakes/fake_editor_windows.h"
 #include "fakes/manual_scheduler.h"
+#include "library/png_encoder.h"
 #include "library/snap_store.h"
 #include "support/background_tasks.h"
 
@@ -212,6 +213,81 @@ private Q_SLOTS:
             snap.image.convertToFormat(QImage::Format_RGB32));
         QVERIFY(model->pixelatedImage()); // rebuilt on demand
         QCOMPARE(model->annotations().size(), 1);
+    }
+
+    // Only the store's ten recent snaps can be reopened: an editor whose snap
+    // has left that list keeps nothing once no window shows it, whichever of
+    // the two happens last. Recent snaps keep their edits.
+    void editorsNoneCanReopenAreReleased_data()
+    {
+        QTest::addColumn<bool>("closedBeforeLeaving"); // the window closes before its snap leaves the list
+        QTest::newRow("closed, then left the recent list") << true;
+        QTest::newRow("left the recent list while open") << false;
+    }
+
+    void editorsNoneCanReopenAreReleased()
+    {
+        QFETCH(bool, closedBeforeLeaving);
+        FakeEditorWindows windows;
+        ManualScheduler scheduler;
+        EditorWindowManager manager(windows, scheduler);
+        auto store = makeStore(&manager);
+        manager.setStore(store.get());
+        QSignalSpy packed(&manager, &EditorWindowManager::imagePacked);
+
+        const Snap first = solidSnap(300, 200);
+        store->add(first);
+        manager.open(first);
+        drag(*manager.model(first.id), AnnotationTool::rectangle, {10, 10}, {100, 80});
+        const auto closeFirst = [&] {
+            windows.live.first()->close();
+            scheduler.advance(0ms);
+        };
+        if (closedBeforeLeaving) {
+            closeFirst();
+            QVERIFY(packed.wait(5000));
+            QVERIFY(manager.packedImageBytes() > 0);
+        }
+
+        // Ten newer snaps, each edited in its own window that is then closed.
+        QList<Snap> newer;
+        for (int i = 0; i < SnapStore::maximumRecentSnaps; ++i) {
+            newer.append(solidSnap(300, 200));
+            store->add(newer.last());
+            manager.open(newer.last());
+            manager.model(newer.last().id)->setPadding(i);
+            drag(*manager.model(newer.last().id), AnnotationTool::arrow, {5, 5}, {50, 40});
+            windows.live.last()->close();
+            scheduler.advance(0ms);
+        }
+        if (!closedBeforeLeaving) {
+            // Still shown: it stays until its window closes.
+            QVERIFY(manager.model(first.id));
+            QCOMPARE(manager.model(first.id)->annotations().size(), 1);
+            QCOMPARE(manager.shownImage(first.id).size(), QSize(300, 200));
+            closeFirst();
+        }
+        QCOMPARE(manager.model(first.id), nullptr);
+        QVERIFY(manager.shownImage(first.id).isNull());
+        QCOMPARE(manager.modelCount(), SnapStore::maximumRecentSnaps);
+        waitForBackgroundTasks();
+        QTRY_COMPARE(packed.count(), SnapStore::maximumRecentSnaps + (closedBeforeLeaving ? 1 : 0));
+        // Packed bytes are held for the ten recent editors only (their
+        // images are alike, and packed as the manager packs them).
+        PngOptions packing;
+        packing.rowFilters = PngOptions::RowFilters::up;
+        const qsizetype onePacked = encodePng(newer.first().image, 1, packing).size();
+        QVERIFY(onePacked > 0);
+        QCOMPARE(manager.packedImageBytes(), SnapStore::maximumRecentSnaps * onePacked);
+
+        // A recent one reopens with its edits.
+        manager.open(newer.first());
+        QCOMPARE(manager.model(newer.first().id)->padding(), 0.0);
+        QCOMPARE(manager.model(newer.first().id)->annotations().size(), 1);
+        QVERIFY(manager.model(newer.first().id)->canUndo());
+        // The released one starts afresh if it is opened all the same.
+        manager.open(first);
+        QCOMPARE(manager.model(first.id)->annotations().size(), 0);
     }
 
     void aWindowReopenedBeforePackingKeepsItsPixels()

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSettings>
@@ -957,9 +958,35 @@ private Q_SLOTS:
         QCOMPARE(recognizer.colourImages(), 0);
     }
 
-    // Originals go ahead of recognition when both want the processor.
+    // Originals go ahead of recognition when both want the processor, and
+    // neither goes ahead of the user interface, also when the whole program
+    // was started at a lower priority (`nice -n 10`). Those rows run this
+    // test again in a process of that nice value.
+    void fileOutputRunsAboveRecognition_data()
+    {
+        QTest::addColumn<int>("processNice"); // -1: as this test runs
+        QTest::newRow("as started") << -1;
+        QTest::newRow("under nice 10") << 10;
+        QTest::newRow("under nice 15") << 15;
+    }
+
     void fileOutputRunsAboveRecognition()
     {
+        QFETCH(int, processNice);
+        if (processNice >= 0) {
+            const int current = getpriority(PRIO_PROCESS, 0);
+            if (current > processNice)
+                QSKIP("this test already runs at a lower priority");
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.start(QStringLiteral("nice"),
+                {QStringLiteral("-n"), QString::number(processNice - current), QCoreApplication::applicationFilePath(),
+                    QStringLiteral("fileOutputRunsAboveRecognition:as started")});
+            QVERIFY(child.waitForFinished(30000));
+            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(child.exitCode(), 0);
+            return;
+        }
         std::atomic<int> files = -100, recognition = -100;
         runInBackground(
             [&files] { files = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); }, BackgroundQueue::files);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -107,6 +108,50 @@ private Q_SLOTS:
         QVERIFY2(outcome.err.contains(QStringLiteral("cannot read image '%1': is a folder").arg(dir.path())),
             qPrintable(outcome.err));
         QVERIFY2(outcome.err.contains(QStringLiteral("cannot read image '%1': not a raster image").arg(drawing)),
+            qPrintable(outcome.err));
+        QVERIFY2(outcome.out.contains(QLatin1String("holiday.jpg 2.4 MB Image 12 May")), qPrintable(outcome.out));
+    }
+
+    // Only regular files are read, each once: a FIFO would wait for a writer
+    // (and a second opening for a second one), a device could go on for
+    // ever. The command names the problem, reads the other files and exits
+    // with 2.
+    void inputThatIsNotAFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("make"); // shell command making $1, the input
+        QTest::addColumn<QString>("writer"); // shell command feeding $1 meanwhile; empty: none
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("FIFO without a writer")
+            << QStringLiteral("mkfifo \"$1\"") << QString() << QStringLiteral("is a FIFO, not a regular file");
+        QTest::newRow("FIFO with a writer") << QStringLiteral("mkfifo \"$1\"") << QStringLiteral("cat \"$2\" > \"$1\"")
+                                            << QStringLiteral("is a FIFO, not a regular file");
+        QTest::newRow("link to a device") << QStringLiteral("ln -s /dev/zero \"$1\"") << QString()
+                                          << QStringLiteral("is a device, not a regular file");
+        QTest::newRow("link to a folder")
+            << QStringLiteral("ln -s / \"$1\"") << QString() << QStringLiteral("is a folder");
+    }
+
+    void inputThatIsNotAFileIsRefused()
+    {
+        QFETCH(QString, make);
+        QFETCH(QString, writer);
+        QFETCH(QString, problem);
+        QTemporaryDir dir;
+        const QString input = dir.filePath(QStringLiteral("input.png"));
+        QCOMPARE(QProcess::execute(QStringLiteral("sh"), {"-c", make, "sh", input}), 0);
+        QProcess feeding;
+        if (!writer.isEmpty()) {
+            feeding.start(QStringLiteral("sh"), {"-c", writer, "sh", input, sample("table.png")});
+            QVERIFY(feeding.waitForStarted());
+        }
+        auto stopFeeding = qScopeGuard([&feeding] {
+            feeding.kill();
+            feeding.waitForFinished();
+        });
+
+        const Outcome outcome = runVelkinSnap({QStringLiteral("ocr"), input, sample("table.png")});
+        QCOMPARE(outcome.status, 2);
+        QVERIFY2(outcome.err.contains(QStringLiteral("cannot read image '%1': %2").arg(input, problem)),
             qPrintable(outcome.err));
         QVERIFY2(outcome.out.contains(QLatin1String("holiday.jpg 2.4 MB Image 12 May")), qPrintable(outcome.out));
     }
