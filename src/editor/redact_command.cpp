@@ -3,6 +3,7 @@
 #include "editor/pixellation.h"
 #include "recognition/text_recognizer.h"
 #include "support/atomic_file.h"
+#include "support/path_kind.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -88,6 +89,12 @@ ParseResult parseArguments(const QStringList &arguments)
     if (!options.output.isEmpty()
         && QFileInfo(options.output).absoluteFilePath() == QFileInfo(options.input).absoluteFilePath())
         return failure(QStringLiteral("the output file must not be the input image"));
+    // Nothing but a regular file is replaced: not a device, a FIFO or a
+    // folder that a link leads to.
+    if (!options.output.isEmpty()) {
+        if (const QString problem = replaceableFileProblem(options.output); !problem.isEmpty())
+            return failure(QStringLiteral("cannot write '%1': %2").arg(options.output, problem));
+    }
     return ParseResult {options, {}};
 }
 

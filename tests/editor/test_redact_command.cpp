@@ -158,6 +158,8 @@ private Q_SLOTS:
                                        << "cannot read image '{missing}': no such file";
         QTest::newRow("input is a pipe") << QStringList {"{pipe}", "-o", "{out}"} << finished << 2
                                          << "cannot read image '{pipe}': not a regular file";
+        QTest::newRow("output is a pipe")
+            << QStringList {"{in}", "-o", "{pipe}"} << finished << 2 << "cannot write '{pipe}'";
         QTest::newRow("input is not an image")
             << QStringList {"{notes}", "-o", "{out}"} << finished << 2 << "cannot read image '{notes}'";
     }
@@ -193,6 +195,11 @@ private Q_SLOTS:
         QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
         QCOMPARE(run.out, QString());
         QVERIFY(!QFile::exists(output));
+        struct stat pipeAfter
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(pipe).constData(), &pipeAfter), 0);
+        QVERIFY2(S_ISFIFO(pipeAfter.st_mode), "the pipe was replaced");
         // Arguments are checked before anything is recognised.
         QCOMPARE(recognizer.requests(), status == 2 ? 0 : 1);
     }
