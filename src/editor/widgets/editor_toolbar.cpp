@@ -106,6 +106,15 @@ EditorToolbar::EditorToolbar(EditorModel &model, MainThreadScheduler &scheduler,
     addToolKeys();
     row->addStretch(1);
 
+    if (m_actions.findSensitiveText) {
+        m_findSensitive = textButton(QStringLiteral("Find sensitive text"), this);
+        m_findSensitive->setToolTip(
+            QStringLiteral("Look for e-mail addresses, phone and card numbers, IBANs, IP "
+                           "addresses, keys, tokens and passwords, and suggest redacting them"));
+        connect(m_findSensitive, &QPushButton::clicked, this, [this] { m_actions.findSensitiveText(); });
+        row->addWidget(m_findSensitive, 0, Qt::AlignVCenter);
+    }
+
     m_copyText = textButton(QStringLiteral("Copy text"), this);
     connect(m_copyText, &QPushButton::clicked, this, [this] {
         if (m_model.ocrText() && m_actions.copyText)
@@ -246,6 +255,8 @@ void EditorToolbar::addToolKeys()
     }
     key(QKeySequence(Qt::Key_V), [this] { m_model.clearTool(); });
     key(QKeySequence(Qt::Key_Escape), [this] {
+        if (m_actions.escape && m_actions.escape())
+            return;
         if (m_model.pendingCrop())
             m_model.cancelCrop();
         else if (m_model.selectedID())

@@ -33,6 +33,10 @@ public:
         std::function<bool()> copyImage; // true when the clipboard now holds it
         std::function<void()> copyText;
         std::function<void()> save;
+        // None: no "Find sensitive text" button.
+        std::function<void()> findSensitiveText;
+        // Esc asks this first; true when it stopped something.
+        std::function<bool()> escape;
     };
 
     EditorToolbar(EditorModel &model, MainThreadScheduler &scheduler, Actions actions, QWidget *parent = nullptr);
@@ -45,6 +49,8 @@ public:
     ChoiceButton *colourButton() const { return m_colour; }
     ChoiceButton *strokeButton() const { return m_width; }
     QPushButton *copyTextButton() const { return m_copyText; }
+    // None when the editor cannot search.
+    QPushButton *findSensitiveButton() const { return m_findSensitive; }
     QPushButton *copyButton() const { return m_copy; }
     QPushButton *saveButton() const { return m_save; }
 
@@ -66,6 +72,7 @@ private:
     QPushButton *m_resetCrop = nullptr;
     ChoiceButton *m_colour = nullptr;
     ChoiceButton *m_width = nullptr;
+    QPushButton *m_findSensitive = nullptr;
     QPushButton *m_copyText = nullptr;
     QPushButton *m_copy = nullptr;
     QPushButton *m_save = nullptr;
