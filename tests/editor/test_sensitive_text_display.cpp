@@ -6,6 +6,7 @@
 #include "editor/widgets/editor_window.h"
 #include "editor/widgets/sensitive_findings_overlay.h"
 #include "editor/widgets/sensitive_review_bar.h"
+#include "editor/widgets/tool_button.h"
 #include "platform/x11/x11_window_activation.h"
 #include "recognition/worker_text_recognizer.h"
 #include "support/background_tasks.h"
@@ -126,9 +127,10 @@ private Q_SLOTS:
         QVERIFY(window);
         EditorView *view = window->view();
         SensitiveReview *review = view->sensitiveReview();
-        QPushButton *find = view->toolbar()->findSensitiveButton();
+        QAbstractButton *find = view->toolbar()->findSensitiveButton();
         QVERIFY(find && review);
-        QVERIFY(!find->toolTip().isEmpty());
+        QCOMPARE(find->text(), QStringLiteral("Find sensitive text"));
+        QVERIFY(find->toolTip().startsWith(QStringLiteral("Find sensitive text: ")));
 
         click(find, find->rect().center());
         QTRY_COMPARE(review->state(), State::searching);
@@ -228,7 +230,7 @@ private Q_SLOTS:
         QVERIFY(window);
         EditorView *view = window->view();
         SensitiveReview *review = view->sensitiveReview();
-        QPushButton *find = view->toolbar()->findSensitiveButton();
+        QAbstractButton *find = view->toolbar()->findSensitiveButton();
         click(find, find->rect().center());
         QTRY_COMPARE(review->state(), State::searching);
         if (waitForFindings)
@@ -251,7 +253,7 @@ private Q_SLOTS:
         const auto window = openEditor(model);
         QVERIFY(window);
         EditorView *view = window->view();
-        QPushButton *find = view->toolbar()->findSensitiveButton();
+        QAbstractButton *find = view->toolbar()->findSensitiveButton();
         click(find, find->rect().center());
         QTRY_COMPARE_WITH_TIMEOUT(view->sensitiveReview()->state(), State::nothingFound, 60000);
         QVERIFY(view->sensitiveReviewBar()->isVisible());

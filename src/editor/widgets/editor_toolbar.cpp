@@ -87,6 +87,16 @@ EditorToolbar::EditorToolbar(EditorModel &model, MainThreadScheduler &scheduler,
         m_tools.insert(tool, button);
     }
     addCrop(row);
+    if (m_actions.findSensitiveText) {
+        m_findSensitive = new ToolButton(symbols::findSensitive, QStringLiteral("Find sensitive text"), this);
+        m_findSensitive->setObjectName(QStringLiteral("findSensitiveText"));
+        m_findSensitive->setText(QStringLiteral("Find sensitive text"));
+        m_findSensitive->setToolTip(QStringLiteral("Find sensitive text: e-mail addresses, phone and card numbers, "
+                                                   "IBANs, IP addresses, keys, tokens and passwords, each shown "
+                                                   "to redact or leave as it is"));
+        connect(m_findSensitive, &QAbstractButton::clicked, this, [this] { m_actions.findSensitiveText(); });
+        row->addWidget(m_findSensitive, 0, Qt::AlignVCenter);
+    }
     row->addWidget(verticalDivider(20, this), 0, Qt::AlignVCenter);
 
     m_undo = new ToolButton(symbols::undo, QStringLiteral("Undo"), this);
@@ -105,15 +115,6 @@ EditorToolbar::EditorToolbar(EditorModel &model, MainThreadScheduler &scheduler,
     addStyleChoices(row);
     addToolKeys();
     row->addStretch(1);
-
-    if (m_actions.findSensitiveText) {
-        m_findSensitive = textButton(QStringLiteral("Find sensitive text"), this);
-        m_findSensitive->setToolTip(
-            QStringLiteral("Look for e-mail addresses, phone and card numbers, IBANs, IP "
-                           "addresses, keys, tokens and passwords, and suggest redacting them"));
-        connect(m_findSensitive, &QPushButton::clicked, this, [this] { m_actions.findSensitiveText(); });
-        row->addWidget(m_findSensitive, 0, Qt::AlignVCenter);
-    }
 
     m_copyText = textButton(QStringLiteral("Copy text"), this);
     connect(m_copyText, &QPushButton::clicked, this, [this] {

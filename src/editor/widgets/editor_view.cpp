@@ -10,6 +10,7 @@
 #include "editor/widgets/save_dialog.h"
 #include "editor/widgets/sensitive_findings_overlay.h"
 #include "editor/widgets/sensitive_review_bar.h"
+#include "editor/widgets/tool_button.h"
 #include "support/palette.h"
 
 #include <QClipboard>
@@ -17,7 +18,6 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QPushButton>
 #include <QSettings>
 #include <QVBoxLayout>
 

@@ -16,15 +16,23 @@ namespace {
 
 // Warm enough to stand out on light and dark snaps alike.
 const QColor findingColour(214, 72, 16);
-constexpr double labelHeight = 20;
-constexpr double labelPadding = 7;
-constexpr double dropSide = 18;
+constexpr double labelHeight = 17;
+constexpr double labelPadding = 5;
+constexpr double dropSide = 16;
 
 QFont labelFont(QFont font)
 {
-    font.setPixelSize(12);
+    font.setPixelSize(11);
     font.setWeight(QFont::DemiBold);
     return font;
+}
+
+// The kind, and a tick once accepted.
+QString labelText(const SensitiveReview::Finding &finding)
+{
+    return finding.decision == SensitiveReview::Decision::accepted
+        ? sensitiveKindLabel(finding.kind) + QStringLiteral(" \u2713")
+        : sensitiveKindLabel(finding.kind);
 }
 
 } // namespace
@@ -74,14 +82,14 @@ std::optional<SensitiveFindingsOverlay::Placed> SensitiveFindingsOverlay::placed
         return std::nullopt;
 
     const QFontMetricsF metrics(labelFont(font()));
-    const double width = metrics.horizontalAdvance(sensitiveKindLabel(finding.kind)) + 2 * labelPadding + dropSide;
+    const double width = metrics.horizontalAdvance(labelText(finding)) + 2 * labelPadding + dropSide;
     // Above the box where there is room, else just inside its top.
     double top = box.top() - labelHeight - 2;
     if (top < shown.top())
         top = std::min(box.bottom() + 2, shown.bottom() - labelHeight);
     const double left = std::clamp(box.left(), shown.left(), std::max(shown.left(), shown.right() - width));
     const QRectF label(left, top, width, labelHeight);
-    const QRectF drop(label.right() - dropSide - 2, label.top() + (labelHeight - dropSide) / 2, dropSide, dropSide);
+    const QRectF drop(label.right() - dropSide - 1, label.top() + (labelHeight - dropSide) / 2, dropSide, dropSide);
     return Placed {box, label, drop};
 }
 
@@ -169,11 +177,10 @@ void SensitiveFindingsOverlay::paintEvent(QPaintEvent *)
         painter.fillPath(chip, findingColour);
         painter.setPen(Qt::white);
         painter.setFont(labelFont(font()));
-        const QString text = accepted ? sensitiveKindLabel(finding.kind) + QStringLiteral(" \u2713")
-                                      : sensitiveKindLabel(finding.kind);
-        painter.drawText(place->label.adjusted(labelPadding, 0, -dropSide, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+        painter.drawText(
+            place->label.adjusted(labelPadding, 0, -dropSide, 0), Qt::AlignLeft | Qt::AlignVCenter, labelText(finding));
         painter.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
-        const QRectF cross = place->drop.adjusted(5, 5, -5, -5);
+        const QRectF cross = place->drop.adjusted(4.5, 4.5, -4.5, -4.5);
         painter.drawLine(cross.topLeft(), cross.bottomRight());
         painter.drawLine(cross.topRight(), cross.bottomLeft());
     }
