@@ -19,11 +19,11 @@ mkdir -p docs/screenshots
 export QT_QPA_PLATFORM=offscreen
 build/tests/tools/editor_screenshot docs/screenshots/editor-light.png
 build/tests/tools/editor_screenshot --dark docs/screenshots/editor-dark.png
-for scene in selected crop steps; do
+for scene in selected crop steps findings; do
     build/tests/tools/editor_screenshot --$scene docs/screenshots/editor-$scene-light.png
     build/tests/tools/editor_screenshot --dark --$scene docs/screenshots/editor-$scene-dark.png
 done
-echo "wrote docs/screenshots/editor-{,selected-,crop-,steps-}{light,dark}.png"
+echo "wrote docs/screenshots/editor-{,selected-,crop-,steps-,findings-}{light,dark}.png"
 if [[ -n $desktop ]]; then
     DISPLAY=$desktop build/tests/tools/desktop_editor_screenshot docs/screenshots/editor-desktop-light.png
     DISPLAY=$desktop build/tests/tools/desktop_editor_screenshot --dark docs/screenshots/editor-desktop-dark.png

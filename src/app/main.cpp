@@ -365,7 +365,7 @@ int runInstance(int argc, char **argv, Command::Kind initialCommand)
     logLine(QStringLiteral("VelkinSnap: platform bundle: ") + platform.name);
     ScreenSource *screens = platform.screens ? platform.screens.get() : &qtScreens;
     QtMainThreadScheduler mainQueue;
-    EditorWindowWidgetFactory editorWindows(mainQueue, settings, *platform.activation);
+    EditorWindowWidgetFactory editorWindows(mainQueue, settings, *platform.activation, recognizer.get());
     EditorWindowManager editors(editorWindows, mainQueue);
 
     SnapStore::Dependencies storeDependencies {&settings, SnapStore::defaultSnapsFolder()};

@@ -1,5 +1,6 @@
 #include "editor/editor_model.h"
 
+#include "editor/add_marks_command.h"
 #include "editor/mark_kinds.h"
 #include "editor/pixellation.h"
 #include "support/screen_pixels.h"
@@ -425,6 +426,23 @@ void EditorModel::dragEnded(QPointF first, QPointF last)
         pushEdit(std::make_unique<AddMarkCommand>(std::move(mark), m_document.marks.size() - 1));
     }
     setDraft(std::nullopt);
+}
+
+void EditorModel::addRedactions(const QList<QRectF> &rects)
+{
+    QList<Annotation> added;
+    for (const QRectF &rect : rects) {
+        // Also where a crop hides it: the crop can be undone.
+        const QRectF inside = rect.normalized() & QRectF(QPointF(), imageSize());
+        if (inside.isEmpty())
+            continue;
+        added.append(styled(
+            markKind(AnnotationTool::redact).drawn(QUuid::createUuid(), inside.topLeft(), inside.bottomRight())));
+    }
+    if (added.isEmpty())
+        return;
+    setAnnotations(m_document.marks + added);
+    pushEdit(std::make_unique<AddMarksCommand>(std::move(added)));
 }
 
 void EditorModel::commitTextEditing()

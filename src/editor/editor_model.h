@@ -121,6 +121,9 @@ public:
     void selectMark(const std::optional<QUuid> &id);
     // Removes the selected mark as one undo step.
     void deleteSelection();
+    // Redactions over `rects` (image points, cut to the image; also where a crop hides them), drawn
+    // over every mark, as one undo step. Nothing happens for no rects.
+    void addRedactions(const QList<QRectF> &rects);
 
     // Applied to the next mark and to the selected one (as an undo step).
     const std::optional<QColor> &markColour() const { return m_markColour; }

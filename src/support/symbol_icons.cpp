@@ -26,6 +26,7 @@ const QStringList &table()
         QStringLiteral("macwindow"),
         QStringLiteral("rectangle"),
         QStringLiteral("rectangle.dashed"),
+        QStringLiteral("text.magnifyingglass"),
         QStringLiteral("textformat"),
     };
     return symbolNames;

@@ -45,9 +45,12 @@ inline QPalette darkPalette()
 
 // Lays `snap` out in an editor of the size it opens at, in the light or dark
 // palette, with its recognised text and the marks `annotate` makes, and
-// writes what it shows to `output`. Returns the process's exit status.
+// writes what it shows to `output`. Given a recogniser, the editor can search
+// for sensitive text; `prepare` sets up the editor before it is shown.
+// Returns the process's exit status.
 inline int renderEditor(const velkin::Snap &snap, const std::optional<QString> &recognisedText, bool dark,
-    const QString &output, const std::function<void(velkin::EditorModel &)> &annotate)
+    const QString &output, const std::function<void(velkin::EditorModel &)> &annotate,
+    const velkin::TextRecognizer *recognizer = nullptr, const std::function<void(velkin::EditorView &)> &prepare = {})
 {
     using namespace velkin;
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -58,7 +61,9 @@ inline int renderEditor(const velkin::Snap &snap, const std::optional<QString> &
     QTemporaryDir settingsDir;
     QSettings settings(settingsDir.filePath(QStringLiteral("settings.conf")), QSettings::IniFormat);
     QtMainThreadScheduler scheduler;
-    EditorView view(model, scheduler, settings);
+    EditorView view(model, scheduler, settings, nullptr, recognizer);
+    if (prepare)
+        prepare(view);
     view.resize(880, 620);
     view.show();
     QApplication::processEvents();

@@ -87,6 +87,16 @@ EditorToolbar::EditorToolbar(EditorModel &model, MainThreadScheduler &scheduler,
         m_tools.insert(tool, button);
     }
     addCrop(row);
+    if (m_actions.findSensitiveText) {
+        m_findSensitive = new ToolButton(symbols::findSensitive, QStringLiteral("Find sensitive text"), this);
+        m_findSensitive->setObjectName(QStringLiteral("findSensitiveText"));
+        m_findSensitive->setText(QStringLiteral("Find sensitive text"));
+        m_findSensitive->setToolTip(QStringLiteral("Find sensitive text: e-mail addresses, phone and card numbers, "
+                                                   "IBANs, IP addresses, keys, tokens and passwords, each shown "
+                                                   "to redact or leave as it is"));
+        connect(m_findSensitive, &QAbstractButton::clicked, this, [this] { m_actions.findSensitiveText(); });
+        row->addWidget(m_findSensitive, 0, Qt::AlignVCenter);
+    }
     row->addWidget(verticalDivider(20, this), 0, Qt::AlignVCenter);
 
     m_undo = new ToolButton(symbols::undo, QStringLiteral("Undo"), this);
@@ -246,6 +256,8 @@ void EditorToolbar::addToolKeys()
     }
     key(QKeySequence(Qt::Key_V), [this] { m_model.clearTool(); });
     key(QKeySequence(Qt::Key_Escape), [this] {
+        if (m_actions.escape && m_actions.escape())
+            return;
         if (m_model.pendingCrop())
             m_model.cancelCrop();
         else if (m_model.selectedID())

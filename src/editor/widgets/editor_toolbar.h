@@ -18,11 +18,13 @@ class EditorModel;
 class MainThreadScheduler;
 class ToolButton;
 
-// The row along the top: the tools (each with its key), crop, undo and redo, the
+// The row along the top: the tools (each with its key), crop, the search for
+// sensitive text (when the editor can read text), undo and redo, the
 // colour and stroke of marks, then "Copy text", "Copy" and "Save…" at the
 // right edge, with Ctrl+Z, Ctrl+Shift+Z or Ctrl+Y, Ctrl+Shift+C and Ctrl+S.
 // Delete or Backspace removes the selected mark; Return applies a crop; Esc
-// cancels a crop, or lets go of the selected mark, or of the tool.
+// stops what Actions::escape stops, or cancels a crop, or lets go of the
+// selected mark, or of the tool.
 class EditorToolbar : public QWidget
 {
     Q_OBJECT
@@ -33,6 +35,10 @@ public:
         std::function<bool()> copyImage; // true when the clipboard now holds it
         std::function<void()> copyText;
         std::function<void()> save;
+        // None: no "Find sensitive text" button.
+        std::function<void()> findSensitiveText;
+        // Esc asks this first; true when it stopped something.
+        std::function<bool()> escape;
     };
 
     EditorToolbar(EditorModel &model, MainThreadScheduler &scheduler, Actions actions, QWidget *parent = nullptr);
@@ -45,6 +51,8 @@ public:
     ChoiceButton *colourButton() const { return m_colour; }
     ChoiceButton *strokeButton() const { return m_width; }
     QPushButton *copyTextButton() const { return m_copyText; }
+    // None when the editor cannot search.
+    ToolButton *findSensitiveButton() const { return m_findSensitive; }
     QPushButton *copyButton() const { return m_copy; }
     QPushButton *saveButton() const { return m_save; }
 
@@ -66,6 +74,7 @@ private:
     QPushButton *m_resetCrop = nullptr;
     ChoiceButton *m_colour = nullptr;
     ChoiceButton *m_width = nullptr;
+    ToolButton *m_findSensitive = nullptr;
     QPushButton *m_copyText = nullptr;
     QPushButton *m_copy = nullptr;
     QPushButton *m_save = nullptr;

@@ -3,10 +3,14 @@
 #include "editor/clipboard_export.h"
 #include "editor/editor_model.h"
 #include "editor/save_export.h"
+#include "editor/sensitive_review.h"
 #include "editor/widgets/editor_controls.h"
 #include "editor/widgets/editor_preview.h"
 #include "editor/widgets/editor_toolbar.h"
 #include "editor/widgets/save_dialog.h"
+#include "editor/widgets/sensitive_findings_overlay.h"
+#include "editor/widgets/sensitive_review_bar.h"
+#include "editor/widgets/tool_button.h"
 #include "support/palette.h"
 
 #include <QClipboard>
@@ -31,7 +35,8 @@ QFrame *horizontalDivider(QWidget *parent)
 
 } // namespace
 
-EditorView::EditorView(EditorModel &model, MainThreadScheduler &scheduler, QSettings &settings, QWidget *parent)
+EditorView::EditorView(EditorModel &model, MainThreadScheduler &scheduler, QSettings &settings, QWidget *parent,
+    const TextRecognizer *recognizer)
     : QWidget(parent)
     , m_model(model)
 {
@@ -47,6 +52,11 @@ EditorView::EditorView(EditorModel &model, MainThreadScheduler &scheduler, QSett
         QGuiApplication::clipboard()->setMimeData(data.release()); // the clipboard owns it
     };
     actions.save = [this, &settings] { saveToFile(m_model, settings, saveDialogChooser(this)); };
+    if (recognizer) {
+        m_review = new SensitiveReview(model, recognizer, this);
+        actions.findSensitiveText = [this] { m_review->find(); };
+        actions.escape = [this] { return m_review->cancel(); };
+    }
 
     m_toolbar = new EditorToolbar(model, scheduler, std::move(actions), this);
     m_preview = new EditorPreview(model, this);
@@ -60,6 +70,18 @@ EditorView::EditorView(EditorModel &model, MainThreadScheduler &scheduler, QSett
     column->setSpacing(0);
     column->addWidget(m_toolbar);
     column->addWidget(horizontalDivider(this));
+    if (m_review) {
+        m_reviewBar = new SensitiveReviewBar(*m_review, this);
+        column->addWidget(m_reviewBar);
+        m_findings = new SensitiveFindingsOverlay(m_preview, model, *m_review);
+        const auto followReview = [this] {
+            const SensitiveReview::State state = m_review->state();
+            m_toolbar->findSensitiveButton()->setEnabled(
+                state != SensitiveReview::State::searching && state != SensitiveReview::State::reviewing);
+        };
+        connect(m_review, &SensitiveReview::changed, this, followReview);
+        followReview();
+    }
     column->addWidget(m_preview, 1);
     column->addWidget(horizontalDivider(this));
     column->addWidget(m_controls);

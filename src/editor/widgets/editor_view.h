@@ -13,9 +13,14 @@ class EditorModel;
 class EditorPreview;
 class EditorToolbar;
 class MainThreadScheduler;
+class SensitiveFindingsOverlay;
+class SensitiveReview;
+class SensitiveReviewBar;
+class TextRecognizer;
 
 // The content of an editor window: toolbar, preview, controls, tinted with
-// the program's accent.
+// the program's accent. Given a recogniser, it finds sensitive text for the
+// user to redact.
 class EditorView : public QWidget
 {
     Q_OBJECT
@@ -24,11 +29,17 @@ public:
     static constexpr QSize minimumContentSize {760, 540};
 
     // `settings` keeps the last folder saved to.
-    EditorView(EditorModel &model, MainThreadScheduler &scheduler, QSettings &settings, QWidget *parent = nullptr);
+    // The recogniser is not owned and outlives the view.
+    EditorView(EditorModel &model, MainThreadScheduler &scheduler, QSettings &settings, QWidget *parent = nullptr,
+        const TextRecognizer *recognizer = nullptr);
 
     EditorToolbar *toolbar() const { return m_toolbar; }
     EditorPreview *preview() const { return m_preview; }
     EditorControls *controls() const { return m_controls; }
+    // None without a recogniser.
+    SensitiveReview *sensitiveReview() const { return m_review; }
+    SensitiveReviewBar *sensitiveReviewBar() const { return m_reviewBar; }
+    SensitiveFindingsOverlay *findingsOverlay() const { return m_findings; }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -40,6 +51,9 @@ private:
     EditorToolbar *m_toolbar = nullptr;
     EditorPreview *m_preview = nullptr;
     EditorControls *m_controls = nullptr;
+    SensitiveReview *m_review = nullptr;
+    SensitiveReviewBar *m_reviewBar = nullptr;
+    SensitiveFindingsOverlay *m_findings = nullptr;
 };
 
 } // namespace velkin

@@ -2,6 +2,7 @@
 
 #include "editor/editor_model.h"
 #include "editor/editor_window_placement.h"
+#include "editor/sensitive_review.h"
 #include "editor/widgets/editor_view.h"
 #include "platform/window_activation.h"
 #include "support/screen_pixels.h"
@@ -19,9 +20,9 @@
 namespace velkin {
 
 EditorWindow::EditorWindow(EditorModel &model, MainThreadScheduler &scheduler, QSettings &settings,
-    WindowActivation &activation, std::function<void()> closing)
+    WindowActivation &activation, std::function<void()> closing, const TextRecognizer *recognizer)
     : QWidget(nullptr, Qt::Window)
-    , m_view(new EditorView(model, scheduler, settings, this))
+    , m_view(new EditorView(model, scheduler, settings, this, recognizer))
     , m_activation(activation)
     , m_closing(std::move(closing))
 {
@@ -48,6 +49,9 @@ void EditorWindow::bringToFront()
 
 void EditorWindow::closeEvent(QCloseEvent *event)
 {
+    // A search under way is dropped, and findings not yet decided with it.
+    if (m_view->sensitiveReview())
+        m_view->sensitiveReview()->cancel();
     QWidget::closeEvent(event);
     if (event->isAccepted() && m_closing)
         m_closing();
@@ -90,16 +94,18 @@ void EditorWindow::placeOnScreen()
 }
 
 EditorWindowWidgetFactory::EditorWindowWidgetFactory(
-    MainThreadScheduler &scheduler, QSettings &settings, WindowActivation &activation)
+    MainThreadScheduler &scheduler, QSettings &settings, WindowActivation &activation, const TextRecognizer *recognizer)
     : m_scheduler(scheduler)
     , m_settings(settings)
     , m_activation(activation)
+    , m_recognizer(recognizer)
 {
 }
 
 std::unique_ptr<EditorWindowHandle> EditorWindowWidgetFactory::create(EditorModel &model, std::function<void()> closing)
 {
-    return std::make_unique<EditorWindow>(model, m_scheduler, m_settings, m_activation, std::move(closing));
+    return std::make_unique<EditorWindow>(
+        model, m_scheduler, m_settings, m_activation, std::move(closing), m_recognizer);
 }
 
 } // namespace velkin

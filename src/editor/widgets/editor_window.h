@@ -15,6 +15,7 @@ namespace velkin {
 class EditorModel;
 class EditorView;
 class MainThreadScheduler;
+class TextRecognizer;
 class WindowActivation;
 
 // A top-level "Velkin Snap" window around one EditorView: titled, closable,
@@ -32,8 +33,9 @@ public:
     // `image` scaled to fit an iconSide square, centred; none for no image.
     static QIcon snapIcon(const QImage &image);
 
+    // With a recogniser (not owned), the editor finds sensitive text.
     EditorWindow(EditorModel &model, MainThreadScheduler &scheduler, QSettings &settings, WindowActivation &activation,
-        std::function<void()> closing);
+        std::function<void()> closing, const TextRecognizer *recognizer = nullptr);
 
     void bringToFront() override;
     bool isShown() const override { return isVisible(); }
@@ -55,13 +57,15 @@ private:
 class EditorWindowWidgetFactory : public EditorWindowFactory
 {
 public:
-    EditorWindowWidgetFactory(MainThreadScheduler &scheduler, QSettings &settings, WindowActivation &activation);
+    EditorWindowWidgetFactory(MainThreadScheduler &scheduler, QSettings &settings, WindowActivation &activation,
+        const TextRecognizer *recognizer = nullptr);
     std::unique_ptr<EditorWindowHandle> create(EditorModel &model, std::function<void()> closing) override;
 
 private:
     MainThreadScheduler &m_scheduler;
     QSettings &m_settings;
     WindowActivation &m_activation;
+    const TextRecognizer *m_recognizer;
 };
 
 } // namespace velkin

@@ -18,6 +18,7 @@ inline const QString pixelate = QStringLiteral("eye.slash");
 inline const QString undo = QStringLiteral("arrow.uturn.backward");
 inline const QString redo = QStringLiteral("arrow.uturn.forward");
 inline const QString crop = QStringLiteral("crop");
+inline const QString findSensitive = QStringLiteral("text.magnifyingglass");
 
 } // namespace symbols
 
