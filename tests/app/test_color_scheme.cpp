@@ -1,4 +1,5 @@
 #include "app/widgets/color_scheme_palette.h"
+#include "fakes/private_session_bus.h"
 #include "platform/portal/portal_color_scheme.h"
 #include "platform/portal/portal_request.h"
 
@@ -7,10 +8,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
-#include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -73,8 +71,7 @@ class TestColorScheme : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    QProcess m_bus;
+    PrivateSessionBus m_bus;
     QString m_address;
     FakeSettingsPortal m_portal;
     QPalette m_toolkitPalette;
@@ -96,17 +93,8 @@ private Q_SLOTS:
         m_toolkitPalette = QApplication::palette();
         QVERIFY(!isDark(m_toolkitPalette));
         // A bus that starts nothing on demand: only the fake portal is on it.
-        QFile config(m_dir.filePath("bus.conf"));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write("<busconfig><type>session</type><listen>unix:dir=" + m_dir.path().toLocal8Bit()
-            + "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" "
-              "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
-        config.close();
-        m_bus.start(
-            QStringLiteral("dbus-daemon"), {"--config-file=" + config.fileName(), "--nofork", "--print-address=1"});
-        QVERIFY(m_bus.waitForStarted(5000));
-        QVERIFY(QTest::qWaitFor([&] { return m_bus.canReadLine() || m_bus.waitForReadyRead(100); }, 5000));
-        m_address = QString::fromLatin1(m_bus.readLine().trimmed());
+        m_address = m_bus.start();
+        QVERIFY(!m_address.isEmpty());
         QVERIFY(portalBus().isConnected());
         QVERIFY(portalBus().registerService(PortalRequest::service));
         QVERIFY(portalBus().registerVirtualObject(PortalRequest::objectPath, &m_portal));
@@ -116,8 +104,7 @@ private Q_SLOTS:
     {
         QDBusConnection::disconnectFromBus(QStringLiteral("app"));
         QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
-        m_bus.kill();
-        m_bus.waitForFinished(2000);
+        m_bus.stop();
     }
 
     void cleanup() { QApplication::setPalette(m_toolkitPalette); }

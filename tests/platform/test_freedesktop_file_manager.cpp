@@ -1,11 +1,9 @@
+#include "fakes/private_session_bus.h"
 #include "platform/freedesktop_file_manager.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace velkin;
@@ -44,8 +42,7 @@ class TestFreedesktopFileManager : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    QProcess m_bus;
+    PrivateSessionBus m_bus;
     QString m_address;
     FakeFileManager m_fileManager;
     int m_connections = 0;
@@ -60,17 +57,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         // A bus that starts nothing on demand: the fake is the only file manager.
-        QFile config(m_dir.filePath("bus.conf"));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write("<busconfig><type>session</type><listen>unix:dir=" + m_dir.path().toLocal8Bit()
-            + "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" "
-              "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
-        config.close();
-        m_bus.start(
-            QStringLiteral("dbus-daemon"), {"--config-file=" + config.fileName(), "--nofork", "--print-address=1"});
-        QVERIFY(m_bus.waitForStarted(5000));
-        QVERIFY(QTest::qWaitFor([&] { return m_bus.canReadLine() || m_bus.waitForReadyRead(100); }, 5000));
-        m_address = QString::fromLatin1(m_bus.readLine().trimmed());
+        m_address = m_bus.start();
+        QVERIFY(!m_address.isEmpty());
         QVERIFY(fileManagerBus().isConnected());
     }
 
@@ -79,8 +67,7 @@ private Q_SLOTS:
         QDBusConnection::disconnectFromBus(QStringLiteral("fm"));
         for (int i = 1; i <= m_connections; ++i)
             QDBusConnection::disconnectFromBus(QStringLiteral("app%1").arg(i));
-        m_bus.kill();
-        m_bus.waitForFinished(2000);
+        m_bus.stop();
     }
 
     void theFileManagerShowsTheFile()

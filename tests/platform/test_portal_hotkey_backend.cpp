@@ -1,3 +1,4 @@
+#include "fakes/private_session_bus.h"
 #include "fakes/recording_log_sink.h"
 #include "platform/portal/portal_hotkey_backend.h"
 #include "platform/portal/portal_request.h"
@@ -6,8 +7,6 @@
 #include <QDBusConnection>
 #include <QDBusObjectPath>
 #include <QDBusVirtualObject>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace velkin;
@@ -94,8 +93,7 @@ class TestPortalHotkeyBackend : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    QProcess m_bus;
+    PrivateSessionBus m_bus;
     QString m_address;
     FakeShortcutsPortal m_portal;
 
@@ -124,17 +122,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         // A bus that starts nothing on demand: only the fake portal is on it.
-        QFile config(m_dir.filePath("bus.conf"));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write("<busconfig><type>session</type><listen>unix:dir=" + m_dir.path().toLocal8Bit()
-            + "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" "
-              "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
-        config.close();
-        m_bus.start(
-            QStringLiteral("dbus-daemon"), {"--config-file=" + config.fileName(), "--nofork", "--print-address=1"});
-        QVERIFY(m_bus.waitForStarted(5000));
-        QVERIFY(QTest::qWaitFor([&] { return m_bus.canReadLine() || m_bus.waitForReadyRead(100); }, 5000));
-        m_address = QString::fromLatin1(m_bus.readLine().trimmed());
+        m_address = m_bus.start();
+        QVERIFY(!m_address.isEmpty());
         QVERIFY(portalBus().isConnected());
         QVERIFY(portalBus().registerService(PortalRequest::service));
         QVERIFY(portalBus().registerVirtualObject(PortalRequest::objectPath, &m_portal));
@@ -144,8 +133,7 @@ private Q_SLOTS:
     {
         QDBusConnection::disconnectFromBus(QStringLiteral("app"));
         QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
-        m_bus.kill();
-        m_bus.waitForFinished(2000);
+        m_bus.stop();
     }
 
     void init()
