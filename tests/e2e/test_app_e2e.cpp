@@ -166,7 +166,10 @@ private Q_SLOTS:
         for (int i = 0; i < 10; ++i)
             QCOMPARE(session.run({"capture", "screen"}), 0);
         QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), 10, 20000);
-        QCOMPARE(::kill(static_cast<pid_t>(session.app().processId()), signal), 0);
+        // A pid of 0 would signal this test's whole process group.
+        const auto pid = static_cast<pid_t>(session.app().processId());
+        QVERIFY2(pid > 0, "the instance ended before the signal");
+        QCOMPARE(::kill(pid, signal), 0);
         QVERIFY(session.app().waitForFinished(15000));
         QCOMPARE(session.app().exitStatus(), QProcess::NormalExit);
         QCOMPARE(session.app().exitCode(), 0);

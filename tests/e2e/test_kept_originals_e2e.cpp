@@ -106,6 +106,9 @@ private Q_SLOTS:
         AppSession session(true);
         qsizetype entriesSeen = 0;
         for (int round = 0; round < 3; ++round) {
+            // The killed instance leaves its socket behind: without it, the
+            // start below waits until the new instance is listening.
+            QFile::remove(session.runtimeDir() + QStringLiteral("/velkin-snap.socket"));
             QVERIFY(session.start());
             std::vector<std::unique_ptr<QProcess>> captures;
             for (int i = 0; i < 16; ++i)
@@ -113,7 +116,10 @@ private Q_SLOTS:
             // Killed once the first of this round's entries are in the index,
             // with the other captures still on their way.
             QTRY_VERIFY_WITH_TIMEOUT(session.index().size() >= entriesSeen + 2, 20000);
-            QCOMPARE(::kill(static_cast<pid_t>(session.app().processId()), SIGKILL), 0);
+            // A pid of 0 would signal this test's whole process group.
+            const auto pid = static_cast<pid_t>(session.app().processId());
+            QVERIFY2(pid > 0, "the instance ended before it could be killed");
+            QCOMPARE(::kill(pid, SIGKILL), 0);
             QVERIFY(session.app().waitForFinished(5000));
             for (auto &capture : captures)
                 AppSession::finish(*capture);
@@ -177,7 +183,9 @@ private Q_SLOTS:
         QVERIFY(session.start());
         for (int i = 0; i < 3; ++i)
             QCOMPARE(session.run({"capture", "screen", "--no-editor"}), 0);
-        QCOMPARE(::kill(static_cast<pid_t>(session.app().processId()), SIGTERM), 0);
+        const auto pid = static_cast<pid_t>(session.app().processId());
+        QVERIFY2(pid > 0, "the instance ended before it could be stopped");
+        QCOMPARE(::kill(pid, SIGTERM), 0);
         QVERIFY(session.app().waitForFinished(15000));
         QCOMPARE(session.app().exitCode(), 0);
 
