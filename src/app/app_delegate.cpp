@@ -221,9 +221,7 @@ void AppDelegate::openHistoryItem(const HistoryItem &item)
     if (snap.id.isNull()) // a hand-made entry: known by its file
         snap.id = QUuid::createUuidV5(QUuid(), item.filePath.isEmpty() ? item.id : item.filePath);
     snap.createdAt = item.createdAt;
-    snap.kind = item.kind == kindRawValue(Snap::Kind::window) ? Snap::Kind::window
-        : item.kind == kindRawValue(Snap::Kind::fullScreen)   ? Snap::Kind::fullScreen
-                                                              : Snap::Kind::area;
+    snap.kind = kindFromRawValue(item.kind).value_or(Snap::Kind::area);
     if (!item.text.isEmpty())
         snap.ocrText = item.text;
     if (!item.image.isNull()) {

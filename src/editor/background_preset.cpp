@@ -1,5 +1,6 @@
 #include "editor/background_preset.h"
 
+#include "support/enum_names.h"
 #include "support/palette.h"
 
 #include <QLinearGradient>
@@ -26,59 +27,46 @@ QLinearGradient gradient(QPointF from, QPointF to, const QList<QColor> &colours)
     return result;
 }
 
+// The names typed on the command line, in the editor's order.
+constexpr auto presetNames = enumNames<BackgroundPreset>({
+    {BackgroundPreset::velkin, "velkin"},
+    {BackgroundPreset::deep, "deep"},
+    {BackgroundPreset::mist, "mist"},
+    {BackgroundPreset::dawn, "dawn"},
+    {BackgroundPreset::white, "white"},
+    {BackgroundPreset::transparent, "transparent"},
+});
+
+// The swatches' help texts.
+constexpr auto presetTitles = enumNames<BackgroundPreset>({
+    {BackgroundPreset::velkin, "Velkin"},
+    {BackgroundPreset::deep, "Deep"},
+    {BackgroundPreset::mist, "Mist"},
+    {BackgroundPreset::dawn, "Dawn"},
+    {BackgroundPreset::white, "White"},
+    {BackgroundPreset::transparent, "Transparent"},
+});
+
 } // namespace
 
 QString rawValue(BackgroundPreset preset)
 {
-    switch (preset) {
-    case BackgroundPreset::velkin:
-        return QStringLiteral("velkin");
-    case BackgroundPreset::deep:
-        return QStringLiteral("deep");
-    case BackgroundPreset::mist:
-        return QStringLiteral("mist");
-    case BackgroundPreset::dawn:
-        return QStringLiteral("dawn");
-    case BackgroundPreset::white:
-        return QStringLiteral("white");
-    case BackgroundPreset::transparent:
-        return QStringLiteral("transparent");
-    }
-    return {};
+    return presetNames.name(preset);
 }
 
 QString displayName(BackgroundPreset preset)
 {
-    switch (preset) {
-    case BackgroundPreset::velkin:
-        return QStringLiteral("Velkin");
-    case BackgroundPreset::deep:
-        return QStringLiteral("Deep");
-    case BackgroundPreset::mist:
-        return QStringLiteral("Mist");
-    case BackgroundPreset::dawn:
-        return QStringLiteral("Dawn");
-    case BackgroundPreset::white:
-        return QStringLiteral("White");
-    case BackgroundPreset::transparent:
-        return QStringLiteral("Transparent");
-    }
-    return {};
+    return presetTitles.name(preset);
 }
 
 QList<BackgroundPreset> allBackgroundPresets()
 {
-    return {BackgroundPreset::velkin, BackgroundPreset::deep, BackgroundPreset::mist, BackgroundPreset::dawn,
-        BackgroundPreset::white, BackgroundPreset::transparent};
+    return presetNames.values();
 }
 
 std::optional<BackgroundPreset> backgroundPresetFromRawValue(const QString &raw)
 {
-    for (BackgroundPreset preset : allBackgroundPresets()) {
-        if (rawValue(preset) == raw)
-            return preset;
-    }
-    return std::nullopt;
+    return presetNames.parse(raw);
 }
 
 void fillBackground(QPainter &painter, BackgroundPreset preset, const QRectF &area)

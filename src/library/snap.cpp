@@ -1,6 +1,24 @@
 #include "library/snap.h"
 
+#include "support/enum_names.h"
+
 namespace velkin {
+
+namespace {
+
+constexpr auto kindNames = enumNames<Snap::Kind>({
+    {Snap::Kind::area, "area"},
+    {Snap::Kind::window, "window"},
+    {Snap::Kind::fullScreen, "fullScreen"},
+});
+
+constexpr auto kindTitles = enumNames<Snap::Kind>({
+    {Snap::Kind::area, "Area"},
+    {Snap::Kind::window, "Window"},
+    {Snap::Kind::fullScreen, "Full screen"},
+});
+
+} // namespace
 
 QSizeF Snap::pointSize() const
 {
@@ -9,28 +27,17 @@ QSizeF Snap::pointSize() const
 
 QString kindRawValue(Snap::Kind kind)
 {
-    switch (kind) {
-    case Snap::Kind::area:
-        return QStringLiteral("area");
-    case Snap::Kind::window:
-        return QStringLiteral("window");
-    case Snap::Kind::fullScreen:
-        return QStringLiteral("fullScreen");
-    }
-    return {};
+    return kindNames.name(kind);
+}
+
+std::optional<Snap::Kind> kindFromRawValue(const QString &raw)
+{
+    return kindNames.parse(raw);
 }
 
 QString kindTitle(Snap::Kind kind)
 {
-    switch (kind) {
-    case Snap::Kind::area:
-        return QStringLiteral("Area");
-    case Snap::Kind::window:
-        return QStringLiteral("Window");
-    case Snap::Kind::fullScreen:
-        return QStringLiteral("Full screen");
-    }
-    return {};
+    return kindTitles.name(kind);
 }
 
 QString uuidString(const QUuid &id)

@@ -40,6 +40,7 @@ struct Snap
 
 // "area", "window", "fullScreen": the form written to the index file.
 QString kindRawValue(Snap::Kind kind);
+std::optional<Snap::Kind> kindFromRawValue(const QString &raw);
 // "Area", "Window", "Full screen": the form shown to people.
 QString kindTitle(Snap::Kind kind);
 

@@ -69,11 +69,8 @@ HistoryItem itemForEntry(const IndexEntry &entry, const QString &snapsFolder)
 
 QString kindDisplayText(const QString &rawKind)
 {
-    for (Snap::Kind kind : {Snap::Kind::area, Snap::Kind::window, Snap::Kind::fullScreen}) {
-        if (rawKind == kindRawValue(kind))
-            return kindTitle(kind);
-    }
-    return rawKind;
+    const std::optional<Snap::Kind> kind = kindFromRawValue(rawKind);
+    return kind ? kindTitle(*kind) : rawKind;
 }
 
 QString searchableText(const HistoryItem &item)

@@ -1,63 +1,53 @@
 #include "sensitive/sensitive_kind.h"
 
+#include "support/enum_names.h"
+
 namespace velkin {
 
 namespace {
 
-struct KindText
-{
-    SensitiveKind kind;
-    const char *name;
-    const char *label;
-};
+constexpr auto kindNames = enumNames<SensitiveKind>({
+    {SensitiveKind::email, "email"},
+    {SensitiveKind::phone, "phone"},
+    {SensitiveKind::card, "card"},
+    {SensitiveKind::iban, "iban"},
+    {SensitiveKind::ip, "ip"},
+    {SensitiveKind::token, "token"},
+    {SensitiveKind::key, "key"},
+    {SensitiveKind::password, "password"},
+});
 
-constexpr KindText kindTexts[] = {
-    {SensitiveKind::email, "email", "E-mail address"},
-    {SensitiveKind::phone, "phone", "Phone number"},
-    {SensitiveKind::card, "card", "Card number"},
-    {SensitiveKind::iban, "iban", "IBAN"},
-    {SensitiveKind::ip, "ip", "IP address"},
-    {SensitiveKind::token, "token", "Token or key"},
-    {SensitiveKind::key, "key", "Private key"},
-    {SensitiveKind::password, "password", "Password"},
-};
-
-const KindText &textOf(SensitiveKind kind)
-{
-    for (const KindText &text : kindTexts) {
-        if (text.kind == kind)
-            return text;
-    }
-    return kindTexts[0];
-}
+constexpr auto kindLabels = enumNames<SensitiveKind>({
+    {SensitiveKind::email, "E-mail address"},
+    {SensitiveKind::phone, "Phone number"},
+    {SensitiveKind::card, "Card number"},
+    {SensitiveKind::iban, "IBAN"},
+    {SensitiveKind::ip, "IP address"},
+    {SensitiveKind::token, "Token or key"},
+    {SensitiveKind::key, "Private key"},
+    {SensitiveKind::password, "Password"},
+});
 
 } // namespace
 
 QList<SensitiveKind> allSensitiveKinds()
 {
-    QList<SensitiveKind> kinds;
-    for (const KindText &text : kindTexts)
-        kinds.append(text.kind);
-    return kinds;
+    return kindNames.values();
 }
 
 QString sensitiveKindName(SensitiveKind kind)
 {
-    return QString::fromLatin1(textOf(kind).name);
+    return kindNames.name(kind);
 }
 
 std::optional<SensitiveKind> sensitiveKindFromName(const QString &name)
 {
-    for (const KindText &text : kindTexts) {
-        if (name == QLatin1String(text.name))
-            return text.kind;
-    }
-    return std::nullopt;
+    return kindNames.parse(name);
 }
 
 QString sensitiveKindLabel(SensitiveKind kind)
 {
-    return QString::fromLatin1(textOf(kind).label);
+    return kindLabels.name(kind);
 }
 
 } // namespace velkin

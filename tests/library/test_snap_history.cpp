@@ -12,6 +12,8 @@
 
 using namespace velkin;
 
+Q_DECLARE_METATYPE(velkin::Snap::Kind)
+
 namespace {
 
 IndexEntry entry(const QString &id, const QString &createdAt, const QString &kind = QStringLiteral("area"),
@@ -124,6 +126,33 @@ private Q_SLOTS:
         QCOMPARE(kindDisplayText(listed.kind), kind);
         QCOMPARE(listed.createdAt.isValid(), dateKnown);
         QCOMPARE(listed.storedDate, odd.createdAt);
+    }
+
+    // The kind's stored name is part of the index file's format.
+    void kindsKeepTheirStoredNames_data()
+    {
+        QTest::addColumn<Snap::Kind>("kind");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("area") << Snap::Kind::area << "area"
+                              << "Area";
+        QTest::newRow("window") << Snap::Kind::window << "window"
+                                << "Window";
+        QTest::newRow("full screen") << Snap::Kind::fullScreen << "fullScreen"
+                                     << "Full screen";
+    }
+
+    void kindsKeepTheirStoredNames()
+    {
+        QFETCH(Snap::Kind, kind);
+        QFETCH(QString, stored);
+        QFETCH(QString, title);
+        QCOMPARE(kindRawValue(kind), stored);
+        QCOMPARE(kindFromRawValue(stored), std::optional<Snap::Kind>(kind));
+        QCOMPARE(kindDisplayText(stored), title);
+        // Another spelling is not the kind: it is listed as it stands.
+        QCOMPARE(kindFromRawValue(title), std::nullopt);
+        QCOMPARE(kindDisplayText(stored.toUpper()), stored.toUpper());
     }
 
     void storedDates_data()

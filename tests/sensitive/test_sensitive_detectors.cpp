@@ -220,6 +220,42 @@ private Q_SLOTS:
             QVERIFY2(matchesOf(kind, text).isEmpty(), qPrintable(sensitiveKindName(kind)));
     }
 
+    // The names are typed after --kinds; the labels are what the user reads.
+    void kindNames_data()
+    {
+        QTest::addColumn<SensitiveKind>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("email") << SensitiveKind::email << "email"
+                               << "E-mail address";
+        QTest::newRow("phone") << SensitiveKind::phone << "phone"
+                               << "Phone number";
+        QTest::newRow("card") << SensitiveKind::card << "card"
+                              << "Card number";
+        QTest::newRow("iban") << SensitiveKind::iban << "iban"
+                              << "IBAN";
+        QTest::newRow("ip") << SensitiveKind::ip << "ip"
+                            << "IP address";
+        QTest::newRow("token") << SensitiveKind::token << "token"
+                               << "Token or key";
+        QTest::newRow("key") << SensitiveKind::key << "key"
+                             << "Private key";
+        QTest::newRow("password") << SensitiveKind::password << "password"
+                                  << "Password";
+    }
+
+    void kindNames()
+    {
+        QFETCH(SensitiveKind, kind);
+        QFETCH(QString, name);
+        QFETCH(QString, label);
+        QCOMPARE(sensitiveKindName(kind), name);
+        QCOMPARE(sensitiveKindFromName(name), std::optional<SensitiveKind>(kind));
+        QCOMPARE(sensitiveKindLabel(kind), label);
+        QCOMPARE(sensitiveKindFromName(name.toUpper()), std::nullopt);
+        QVERIFY(allSensitiveKinds().contains(kind));
+    }
+
     void checks_data()
     {
         QTest::addColumn<QString>("value");
