@@ -1,7 +1,7 @@
 #include "editor/background_preset.h"
 
+#include "appearance/palette.h"
 #include "support/enum_names.h"
-#include "support/palette.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "editor/mark_style.h"
 
-#include "support/palette.h"
+#include "appearance/palette.h"
 
 namespace velkin {
 

@@ -22,12 +22,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<QString>("expected");
         QTest::newRow("bundled picture") << QStringLiteral(":/icons/MenuBarIcon.png")
-                                         << QStringLiteral(":/symbols/camera.viewfinder.svg") << QStringLiteral("teal");
-        QTest::newRow("no picture: symbol")
-            << QStringLiteral(":/icons/missing.png") << QStringLiteral(":/symbols/camera.viewfinder.svg")
-            << QStringLiteral("black");
+                                         << QStringLiteral(":/symbols/viewfinder.svg") << QStringLiteral("teal");
+        QTest::newRow("no picture: symbol") << QStringLiteral(":/icons/missing.png")
+                                            << QStringLiteral(":/symbols/viewfinder.svg") << QStringLiteral("black");
         QTest::newRow("broken picture: symbol")
-            << QStringLiteral("BROKEN") << QStringLiteral(":/symbols/camera.viewfinder.svg") << QStringLiteral("black");
+            << QStringLiteral("BROKEN") << QStringLiteral(":/symbols/viewfinder.svg") << QStringLiteral("black");
         QTest::newRow("nothing: empty") << QStringLiteral(":/icons/missing.png")
                                         << QStringLiteral(":/icons/missing.svg") << QStringLiteral("empty");
     }

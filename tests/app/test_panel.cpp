@@ -121,17 +121,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shortcut");
         QTest::addColumn<QString>("action");
         QTest::newRow("area") << 0 << "Area"
-                              << "rectangle.dashed"
+                              << "rectangle-dashed"
                               << "Capture area"
                               << "Alt+Shift+4"
                               << "area";
         QTest::newRow("window") << 1 << "Window"
-                                << "macwindow"
+                                << "window"
                                 << "Capture window"
                                 << "Alt+Shift+5"
                                 << "window";
         QTest::newRow("screen") << 2 << "Screen"
-                                << "display"
+                                << "screen"
                                 << "Capture screen"
                                 << "Alt+Shift+3"
                                 << "fullScreen";

@@ -1,6 +1,6 @@
+#include "appearance/palette.h"
 #include "capture/widgets/overlay_window.h"
 #include "capture/widgets/selection_overlay_view.h"
-#include "support/palette.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,9 +1,9 @@
+#include "appearance/palette.h"
 #include "editor/annotation_canvas.h"
 #include "editor/beautified_snap_view.h"
 #include "editor/checkerboard.h"
 #include "editor/editor_model.h"
 #include "editor_fixtures.h"
-#include "support/palette.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,3 +1,4 @@
+#include "appearance/palette.h"
 #include "editor/annotation_canvas.h"
 #include "editor/editor_model.h"
 #include "editor/finished_image.h"
@@ -17,7 +18,6 @@
 #include "editor_fixtures.h"
 #include "fakes/manual_scheduler.h"
 #include "platform/window_activation.h"
-#include "support/palette.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+#include "appearance/palette.h"
 #include "editor/editor_window_manager.h"
 #include "editor/main_thread_scheduler.h"
 #include "editor/widgets/annotation_gesture_overlay.h"
@@ -10,7 +11,6 @@
 #include "editor_fixtures.h"
 #include "platform/x11/x11_window_activation.h"
 #include "support/background_tasks.h"
-#include "support/palette.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,3 +1,4 @@
+#include "appearance/palette.h"
 #include "editor/drag_export.h"
 #include "editor/editor_model.h"
 #include "editor/export_file_name.h"
@@ -5,7 +6,6 @@
 #include "editor/save_export.h"
 #include "editor_fixtures.h"
 #include "fakes/recording_log_sink.h"
-#include "support/palette.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -2,11 +2,11 @@
 // they have always had. The painter below is a frozen copy of how each kind
 // of mark was drawn before marks became classes; the editor's output is
 // compared with it pixel for pixel.
+#include "appearance/palette.h"
 #include "editor/annotation_canvas.h"
 #include "editor/beautified_snap_view.h"
 #include "editor/editor_model.h"
 #include "editor_fixtures.h"
-#include "support/palette.h"
 
 #include <QFontDatabase>
 #include <QPainter>

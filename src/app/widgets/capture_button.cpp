@@ -1,8 +1,8 @@
 #include "app/widgets/capture_button.h"
 
 #include "app/widgets/panel_style.h"
-#include "support/symbol_icons.h"
-#include "support/palette.h"
+#include "appearance/palette.h"
+#include "appearance/symbol_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -2,7 +2,7 @@
 
 #include "app/history_model.h"
 #include "app/widgets/panel_style.h"
-#include "support/palette.h"
+#include "appearance/palette.h"
 
 #include <QPainter>
 #include <QPainterPath>

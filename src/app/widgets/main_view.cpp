@@ -7,7 +7,7 @@
 #include "app/widgets/permission_notice.h"
 #include "app/widgets/shortcuts_section.h"
 #include "app/widgets/snap_thumbnail.h"
-#include "support/palette.h"
+#include "appearance/palette.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -126,9 +126,9 @@ MainView::MainView(AppState *appState, PanelActions actions, KeyMonitorSource *k
         const char *symbol;
         std::function<void()> PanelActions::*action;
     } captureButtons[] = {
-        {"Area", "rectangle.dashed", &PanelActions::captureArea},
-        {"Window", "macwindow", &PanelActions::captureWindow},
-        {"Screen", "display", &PanelActions::captureFullScreen},
+        {"Area", "rectangle-dashed", &PanelActions::captureArea},
+        {"Window", "window", &PanelActions::captureWindow},
+        {"Screen", "screen", &PanelActions::captureFullScreen},
     };
     for (const auto &entry : captureButtons) {
         auto *button = new CaptureButton(QString::fromUtf8(entry.symbol), QString::fromUtf8(entry.title), this);

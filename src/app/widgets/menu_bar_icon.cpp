@@ -1,7 +1,7 @@
 #include "app/widgets/menu_bar_icon.h"
 
-#include "support/palette.h"
-#include "support/symbol_icons.h"
+#include "appearance/palette.h"
+#include "appearance/symbol_icons.h"
 
 #include <QFile>
 #include <QList>
@@ -40,7 +40,7 @@ QIcon loadMenuBarIcon(const QString &pngPath, const QString &symbolPath)
 QIcon menuBarIconShape()
 {
     static const QIcon icon = loadMenuBarIcon(
-        QStringLiteral(":/icons/MenuBarIcon.png"), symbols::resourcePath(QStringLiteral("camera.viewfinder")));
+        QStringLiteral(":/icons/MenuBarIcon.png"), symbols::resourcePath(QStringLiteral("viewfinder")));
     return icon;
 }
 

@@ -1,7 +1,7 @@
 #include "app/widgets/permission_notice.h"
 
 #include "app/widgets/panel_style.h"
-#include "support/symbol_icons.h"
+#include "appearance/symbol_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -68,8 +68,8 @@ void PermissionNotice::paintEvent(QPaintEvent *)
     face.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
     painter.fillPath(face, panelstyle::withOpacity(orange, 0.12));
     const int side = symbolSide(font());
-    painter.drawPixmap(horizontalInset, verticalInset,
-        symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"), side, devicePixelRatioF(), orange));
+    painter.drawPixmap(
+        horizontalInset, verticalInset, symbols::pixmap(QStringLiteral("warning"), side, devicePixelRatioF(), orange));
     painter.setPen(orange);
     painter.drawText(textRect(width()), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text());
 }

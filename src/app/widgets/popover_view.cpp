@@ -3,9 +3,9 @@
 #include "app/app_state.h"
 #include "app/panel_placement.h"
 #include "app/widgets/main_view.h"
+#include "appearance/palette.h"
 #include "platform/taskbar_hint.h"
 #include "platform/window_placement.h"
-#include "support/palette.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,8 +1,8 @@
 #include "app/widgets/shortcut_recorder_row.h"
 
 #include "app/widgets/panel_style.h"
+#include "appearance/palette.h"
 #include "shortcuts/shortcut_store.h"
-#include "support/palette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "capture/widgets/selection_overlay_view.h"
 
-#include "support/palette.h"
+#include "appearance/palette.h"
 
 #include <QApplication>
 #include <QMouseEvent>

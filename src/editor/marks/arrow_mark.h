@@ -11,7 +11,7 @@ public:
     AnnotationTool tool() const override { return AnnotationTool::arrow; }
     QString rawValue() const override { return QStringLiteral("arrow"); }
     QString label() const override { return QStringLiteral("Arrow"); }
-    QString symbol() const override { return QStringLiteral("arrow.up.right"); }
+    QString symbol() const override { return QStringLiteral("arrow-diagonal"); }
     QChar key() const override { return QLatin1Char('A'); }
 
     void paint(QPainter &painter, const Annotation &mark, const MarkPaintContext &context) const override;

@@ -1,6 +1,6 @@
 #include "editor/marks/mark_colours.h"
 
-#include "support/palette.h"
+#include "appearance/palette.h"
 
 namespace velkin::markColours {
 

@@ -12,7 +12,7 @@ public:
     AnnotationTool tool() const override { return AnnotationTool::step; }
     QString rawValue() const override { return QStringLiteral("step"); }
     QString label() const override { return QStringLiteral("Numbered step"); }
-    QString symbol() const override { return QStringLiteral("1.circle"); }
+    QString symbol() const override { return QStringLiteral("number-circle"); }
     QChar key() const override { return QLatin1Char('N'); }
     bool placedByClick() const override { return true; }
 

@@ -12,7 +12,7 @@ public:
     AnnotationTool tool() const override { return AnnotationTool::redact; }
     QString rawValue() const override { return QStringLiteral("redact"); }
     QString label() const override { return QStringLiteral("Pixelate"); }
-    QString symbol() const override { return QStringLiteral("eye.slash"); }
+    QString symbol() const override { return QStringLiteral("eye-crossed"); }
     QChar key() const override { return QLatin1Char('P'); }
     bool usesColour() const override { return false; }
 

@@ -14,7 +14,7 @@ public:
     AnnotationTool tool() const override { return AnnotationTool::text; }
     QString rawValue() const override { return QStringLiteral("text"); }
     QString label() const override { return QStringLiteral("Text label"); }
-    QString symbol() const override { return QStringLiteral("textformat"); }
+    QString symbol() const override { return QStringLiteral("text"); }
     QChar key() const override { return QLatin1Char('T'); }
     bool placedByClick() const override { return true; }
 

@@ -1,9 +1,9 @@
 #include "editor/widgets/annotation_gesture_overlay.h"
 
+#include "appearance/palette.h"
 #include "editor/editor_model.h"
 #include "editor/mark_kinds.h"
 #include "editor/preview_geometry.h"
-#include "support/palette.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "editor/widgets/background_swatch.h"
 
+#include "appearance/palette.h"
 #include "editor/checkerboard.h"
 #include "editor/widgets/editor_colours.h"
-#include "support/palette.h"
 
 #include <QImage>
 #include <QPainter>

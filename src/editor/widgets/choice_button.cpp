@@ -1,7 +1,7 @@
 #include "editor/widgets/choice_button.h"
 
+#include "appearance/palette.h"
 #include "editor/widgets/editor_colours.h"
-#include "support/palette.h"
 
 #include <QActionGroup>
 #include <QMenu>

@@ -1,5 +1,6 @@
 #include "editor/widgets/editor_toolbar.h"
 
+#include "appearance/palette.h"
 #include "editor/copied_feedback.h"
 #include "editor/editor_model.h"
 #include "editor/mark_kinds.h"
@@ -7,7 +8,6 @@
 #include "editor/widgets/choice_button.h"
 #include "editor/widgets/symbol_icon.h"
 #include "editor/widgets/tool_button.h"
-#include "support/palette.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

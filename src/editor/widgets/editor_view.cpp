@@ -1,5 +1,6 @@
 #include "editor/widgets/editor_view.h"
 
+#include "appearance/palette.h"
 #include "editor/clipboard_export.h"
 #include "editor/editor_model.h"
 #include "editor/save_export.h"
@@ -11,7 +12,6 @@
 #include "editor/widgets/sensitive_findings_overlay.h"
 #include "editor/widgets/sensitive_review_bar.h"
 #include "editor/widgets/tool_button.h"
-#include "support/palette.h"
 
 #include <QClipboard>
 #include <QEvent>

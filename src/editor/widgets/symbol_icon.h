@@ -1,24 +1,24 @@
 #pragma once
 
-#include "support/symbol_icons.h"
+#include "appearance/symbol_icons.h"
 
 #include <QString>
 
 namespace velkin {
 
 // The names of the toolbar's symbols, listed once; the images are the
-// program's shared symbol set (support/symbol_icons.h).
+// program's shared symbol set (appearance/symbol_icons.h).
 namespace symbols {
 
-inline const QString arrow = QStringLiteral("arrow.up.right");
+inline const QString arrow = QStringLiteral("arrow-diagonal");
 inline const QString rectangle = QStringLiteral("rectangle");
-inline const QString textLabel = QStringLiteral("textformat");
+inline const QString textLabel = QStringLiteral("text");
 inline const QString highlighter = QStringLiteral("highlighter");
-inline const QString pixelate = QStringLiteral("eye.slash");
-inline const QString undo = QStringLiteral("arrow.uturn.backward");
-inline const QString redo = QStringLiteral("arrow.uturn.forward");
+inline const QString pixelate = QStringLiteral("eye-crossed");
+inline const QString undo = QStringLiteral("undo");
+inline const QString redo = QStringLiteral("redo");
 inline const QString crop = QStringLiteral("crop");
-inline const QString findSensitive = QStringLiteral("text.magnifyingglass");
+inline const QString findSensitive = QStringLiteral("text-search");
 
 } // namespace symbols
 

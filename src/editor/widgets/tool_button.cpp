@@ -1,8 +1,8 @@
 #include "editor/widgets/tool_button.h"
 
+#include "appearance/palette.h"
 #include "editor/widgets/editor_colours.h"
 #include "editor/widgets/symbol_icon.h"
-#include "support/palette.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "support/symbol_icons.h"
+#include "appearance/symbol_icons.h"
 
 #include <QImageReader>
 #include <QPainter>
@@ -13,21 +13,21 @@ namespace {
 const QStringList &table()
 {
     static const QStringList symbolNames {
-        QStringLiteral("1.circle"),
-        QStringLiteral("arrow.up.right"),
-        QStringLiteral("arrow.uturn.backward"),
-        QStringLiteral("arrow.uturn.forward"),
-        QStringLiteral("camera.viewfinder"),
+        QStringLiteral("arrow-diagonal"),
         QStringLiteral("crop"),
-        QStringLiteral("display"),
-        QStringLiteral("exclamationmark.triangle.fill"),
-        QStringLiteral("eye.slash"),
+        QStringLiteral("eye-crossed"),
         QStringLiteral("highlighter"),
-        QStringLiteral("macwindow"),
+        QStringLiteral("number-circle"),
         QStringLiteral("rectangle"),
-        QStringLiteral("rectangle.dashed"),
-        QStringLiteral("text.magnifyingglass"),
-        QStringLiteral("textformat"),
+        QStringLiteral("rectangle-dashed"),
+        QStringLiteral("redo"),
+        QStringLiteral("screen"),
+        QStringLiteral("text"),
+        QStringLiteral("text-search"),
+        QStringLiteral("undo"),
+        QStringLiteral("viewfinder"),
+        QStringLiteral("warning"),
+        QStringLiteral("window"),
     };
     return symbolNames;
 }

@@ -9,7 +9,7 @@
 namespace velkin::symbols {
 
 // The program's own monochrome icons, one bundled SVG per symbol name
-// ("rectangle.dashed", "camera.viewfinder", ...), drawn in any colour.
+// ("rectangle-dashed", "viewfinder", ...), drawn in any colour.
 
 // Every name in the set.
 QStringList names();

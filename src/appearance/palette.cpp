@@ -1,4 +1,4 @@
-#include "support/palette.h"
+#include "appearance/palette.h"
 
 #include <QGuiApplication>
 #include <QPalette>

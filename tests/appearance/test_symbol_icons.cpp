@@ -1,4 +1,4 @@
-#include "support/symbol_icons.h"
+#include "appearance/symbol_icons.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -55,7 +55,7 @@ private Q_SLOTS:
     {
         QVERIFY(symbols::resourcePath(QStringLiteral("no.such.symbol")).isEmpty());
         QVERIFY(symbols::pixmap(QStringLiteral("no.such.symbol"), 16, 1, Qt::black).isNull());
-        QVERIFY(symbols::tinted(QStringLiteral("display"), QSize(), Qt::black, 1).isNull());
+        QVERIFY(symbols::tinted(QStringLiteral("screen"), QSize(), Qt::black, 1).isNull());
     }
 };
 
