@@ -3,34 +3,21 @@
 #include "support/atomic_file.h"
 #include "support/background_tasks.h"
 #include "support/log.h"
+#include "support/path_kind.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 
 #include <chrono>
-
-#include <cerrno>
 #include <condition_variable>
-#include <cstdio>
 #include <mutex>
-#include <sys/stat.h>
 
 namespace velkin {
 
 namespace {
 
 const QString failure = QStringLiteral("VelkinSnap: failed to write snap index: ");
-
-// Whether anything at all, even a dangling link, is at `path`.
-bool somethingAt(const QString &path)
-{
-    struct stat info
-    {
-    };
-    return lstat(QFile::encodeName(path).constData(), &info) == 0;
-}
 
 } // namespace
 
@@ -53,20 +40,21 @@ struct SnapIndexWriter::Shared
     // Moves what could not be read out of the way; whether the path is free.
     bool moveUnreadableAside()
     {
-        if (!somethingAt(path))
+        if (!anythingAt(path))
             return true;
         const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
         QString aside = path + QStringLiteral(".unreadable-") + stamp;
-        for (int n = 1; somethingAt(aside); ++n)
+        for (int n = 1; anythingAt(aside); ++n)
             aside = path + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
-        // rename(2) moves a link or a folder itself, whatever it points at or holds.
-        if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0) {
+        // A link or a folder moves itself, whatever it points at or holds.
+        const std::optional<QString> error = renameEntry(path, aside);
+        if (!error) {
             logLine(QStringLiteral("VelkinSnap: unreadable snap index moved aside to ") + aside);
             return true;
         }
         // Said once: every later write would only repeat it.
         if (!moveAsideFailureLogged) {
-            logLine(failure + QStringLiteral("cannot move the unreadable index aside: ") + qt_error_string(errno));
+            logLine(failure + QStringLiteral("cannot move the unreadable index aside: ") + *error);
             moveAsideFailureLogged = true;
         }
         return false;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace velkin {
 
 // What a path names, following links: a link to a regular file counts as a
@@ -20,6 +22,8 @@ enum class PathKind
 };
 
 PathKind pathKind(const QString &path);
+// Whether anything at all, even a link to nothing, is at `path`.
+bool anythingAt(const QString &path);
 // The kind of an entry by its stat mode (st_mode).
 PathKind pathKindOfMode(unsigned mode);
 
@@ -29,5 +33,10 @@ QString describePathKind(PathKind kind);
 // Why `path` must not be replaced by a file of ours: it exists and is not a
 // regular file or a link to one. Empty when it may be written.
 QString replaceableFileProblem(const QString &path);
+
+// Gives the entry at `from` the name `to`, replacing what is there, as
+// rename(2) does: a link or a folder moves itself, whatever it points at or
+// holds. The system's words for what failed, or nothing on success.
+std::optional<QString> renameEntry(const QString &from, const QString &to);
 
 } // namespace velkin

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace velkin {
@@ -33,6 +34,21 @@ PathKind pathKind(const QString &path)
     if (S_ISLNK(info.st_mode) && stat(name.constData(), &info) != 0)
         return errno == ENOENT ? PathKind::brokenLink : PathKind::other;
     return pathKindOfMode(info.st_mode);
+}
+
+bool anythingAt(const QString &path)
+{
+    struct stat info
+    {
+    };
+    return lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+std::optional<QString> renameEntry(const QString &from, const QString &to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return std::nullopt;
+    return qt_error_string(errno);
 }
 
 QString describePathKind(PathKind kind)

@@ -1,5 +1,7 @@
 #include "support/worker_process.h"
 
+#include "support/descriptor_io.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -137,17 +139,8 @@ WorkerProcess::~WorkerProcess()
 
 bool WorkerProcess::writeAll(const QByteArray &bytes)
 {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        // MSG_NOSIGNAL: a worker that died must not take the app down with SIGPIPE.
-        const ssize_t n = send(m_socket, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
+    // A worker that died shows as a failed write, never as SIGPIPE.
+    return velkin::writeAll(m_socket, bytes);
 }
 
 WorkerProcess::Read WorkerProcess::readLine(

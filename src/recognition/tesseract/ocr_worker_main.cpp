@@ -12,14 +12,13 @@
 
 #include "recognition/tesseract/tesseract_text_recognizer.h"
 #include "recognition/word_box_lines.h"
+#include "support/descriptor_io.h"
 #include "support/thread_limit.h"
 
 #include <QByteArray>
 #include <QImage>
 
-#include <cerrno>
-#include <poll.h>
-#include <unistd.h>
+#include <cstdlib>
 
 using namespace velkin;
 
@@ -32,16 +31,7 @@ constexpr qsizetype largestImageBytes = qsizetype(1) << 30;
 QByteArray readExactly(qsizetype size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
-    qsizetype done = 0;
-    while (done < size) {
-        const ssize_t n = read(STDIN_FILENO, bytes.data() + done, size_t(size - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    bytes.truncate(done);
+    bytes.truncate(readAll(standardInput, bytes.data(), size));
     return bytes;
 }
 
@@ -55,16 +45,12 @@ struct Request
 // too long.
 std::optional<Request> readRequest()
 {
-    pollfd input {STDIN_FILENO, POLLIN, 0};
-    if (poll(&input, 1, idleMilliseconds) <= 0)
+    if (!waitForInput(standardInput, idleMilliseconds))
         return std::nullopt;
     QByteArray header;
     char c = 0;
     while (header.size() < 32) {
-        const ssize_t n = read(STDIN_FILENO, &c, 1);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
+        if (readAll(standardInput, &c, 1) != 1)
             return std::nullopt;
         if (c == '\n')
             break;
@@ -92,20 +78,6 @@ QByteArray answer(const std::optional<QByteArrayList> &lines)
     return answer;
 }
 
-bool writeAll(const QByteArray &bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(STDOUT_FILENO, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
 // Answers requests until the input ends; the exit status.
 int serve(const TesseractTextRecognizer &recognizer)
 {
@@ -125,7 +97,7 @@ int serve(const TesseractTextRecognizer &recognizer)
                     lines->append(line.toUtf8());
             }
         }
-        if (!writeAll(answer(lines)))
+        if (!writeAll(standardOutput, answer(lines)))
             return 1;
     }
     return 0;
@@ -142,5 +114,5 @@ int main(int, char **argv)
     recognizer.startLoading();
     // Every answer is written already. Ending here does not wait for a model
     // still loading that no image needed (a page without text).
-    _exit(serve(recognizer));
+    std::_Exit(serve(recognizer));
 }
