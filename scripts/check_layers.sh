@@ -2,7 +2,7 @@
 # Fails when a room of src/ includes a header of a room above it, naming the
 # offending line. The room order, lowest first, is written here and nowhere
 # else; a widgets/ folder belongs to its feature's room, and the platform
-# bundles (platform/x11, platform/portal) to the platform room.
+# bundles (platform/x11, platform/portal, platform/sway) to the platform room.
 #
 # Usage: scripts/check_layers.sh [SOURCE_ROOT]   (default: the repository's src/)
 set -euo pipefail
@@ -11,7 +11,9 @@ rooms=(support platform library recognition sensitive shortcuts appearance captu
 
 # Implementation folders: only their own files and the app (the composition
 # root) may include them, so that callers never depend on one bundle.
-private_folders=(platform/x11 platform/portal recognition/tesseract)
+private_folders=(platform/x11 platform/portal platform/sway recognition/tesseract)
+# The one other folder each may be included by, where one bundle builds on another.
+declare -A private_folder_user=([platform/sway]=platform/portal)
 
 root=${1:-"$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/src"}
 
@@ -44,9 +46,11 @@ while IFS= read -r -d '' file; do
             continue
         fi
         for folder in "${private_folders[@]}"; do
+            user=${private_folder_user[$folder]:-}
+            [[ -n $user && $relative == "$user"/* ]] && continue
             if [[ $included == "$folder"/* && $relative != "$folder"/* && $room != app ]]; then
                 echo "$file:$line_number: $line"
-                echo "    only $folder itself and app may include $folder"
+                echo "    only $folder itself${user:+, $user} and app may include $folder"
                 failures=$((failures + 1))
             fi
         done

@@ -1,6 +1,7 @@
-#include "platform/portal/sway_screen_source.h"
-#include "platform/portal/sway_window_placement.h"
-#include "platform/portal/sway_window_source.h"
+#include "platform/sway/sway_ipc.h"
+#include "platform/sway/sway_screen_source.h"
+#include "platform/sway/sway_window_placement.h"
+#include "platform/sway/sway_window_source.h"
 
 #include <QFile>
 #include <QTest>

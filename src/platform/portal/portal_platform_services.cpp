@@ -2,10 +2,10 @@
 
 #include "platform/portal/desktop_settings_command.h"
 #include "platform/portal/portal_screen_capture.h"
-#include "platform/portal/sway_screen_source.h"
-#include "platform/portal/sway_window_placement.h"
-#include "platform/portal/sway_window_source.h"
 #include "platform/portal/wl_copy_clipboard.h"
+#include "platform/sway/sway_screen_source.h"
+#include "platform/sway/sway_window_placement.h"
+#include "platform/sway/sway_window_source.h"
 #include "support/log.h"
 
 #include <QDBusConnection>

@@ -1,6 +1,6 @@
-#include "platform/portal/sway_screen_source.h"
+#include "platform/sway/sway_screen_source.h"
 
-#include "platform/portal/sway_window_source.h"
+#include "platform/sway/sway_ipc.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

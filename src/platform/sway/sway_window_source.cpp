@@ -1,88 +1,17 @@
-#include "platform/portal/sway_window_source.h"
+#include "platform/sway/sway_window_source.h"
 
+#include "platform/sway/sway_ipc.h"
 #include "support/log.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cerrno>
-#include <cstring>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 namespace velkin {
 
 namespace {
 
 constexpr quint32 getTree = 4;
-constexpr int ipcTimeoutMs = 1000;
-const QByteArray ipcMagic("i3-ipc");
-
-// Closes the socket on every way out.
-class SocketHandle
-{
-public:
-    explicit SocketHandle(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~SocketHandle()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    SocketHandle(const SocketHandle &) = delete;
-    SocketHandle &operator=(const SocketHandle &) = delete;
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-bool waitFor(int fd, short events)
-{
-    pollfd entry {fd, events, 0};
-    int ready;
-    do {
-        ready = ::poll(&entry, 1, ipcTimeoutMs);
-    } while (ready < 0 && errno == EINTR);
-    return ready > 0;
-}
-
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        if (!waitFor(fd, POLLOUT))
-            return false;
-        const ssize_t n = ::send(fd, bytes.constData() + written, bytes.size() - written, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += n;
-    }
-    return true;
-}
-
-bool readAll(int fd, char *into, qsizetype size)
-{
-    qsizetype got = 0;
-    while (got < size) {
-        if (!waitFor(fd, POLLIN))
-            return false;
-        const ssize_t n = ::recv(fd, into + got, size - got, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        got += n;
-    }
-    return true;
-}
 
 QRectF rectOf(const QJsonObject &node)
 {
@@ -120,44 +49,6 @@ void collectViews(const QJsonObject &node, QList<QJsonObject> *tiled, QList<QJso
 }
 
 } // namespace
-
-std::optional<QByteArray> swayIpcRequest(const QString &socketPath, quint32 type, const QByteArray &payload)
-{
-    const QByteArray path = socketPath.toLocal8Bit();
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    if (path.isEmpty() || path.size() >= qsizetype(sizeof(address.sun_path)))
-        return std::nullopt;
-    std::memcpy(address.sun_path, path.constData(), path.size());
-    SocketHandle socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (socket.fd() < 0)
-        return std::nullopt;
-    if (::connect(socket.fd(), reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0
-        && errno != EINPROGRESS)
-        return std::nullopt;
-
-    // Header: magic, payload length, message type; both numbers in the host's byte order.
-    QByteArray message = ipcMagic;
-    const quint32 length = static_cast<quint32>(payload.size());
-    message.append(reinterpret_cast<const char *>(&length), sizeof(length));
-    message.append(reinterpret_cast<const char *>(&type), sizeof(type));
-    message.append(payload);
-    if (!writeAll(socket.fd(), message))
-        return std::nullopt;
-
-    char header[14];
-    if (!readAll(socket.fd(), header, sizeof(header)) || QByteArray(header, 6) != ipcMagic)
-        return std::nullopt;
-    quint32 replyLength = 0;
-    std::memcpy(&replyLength, header + 6, sizeof(replyLength));
-    // A layout tree is a few hundred kilobytes at most; more is not sway talking.
-    if (replyLength > 64u * 1024 * 1024)
-        return std::nullopt;
-    QByteArray reply(static_cast<qsizetype>(replyLength), Qt::Uninitialized);
-    if (!readAll(socket.fd(), reply.data(), reply.size()))
-        return std::nullopt;
-    return reply;
-}
 
 std::optional<SwayWindowSource> SwayWindowSource::fromEnvironment(qint64 ownProcessId)
 {

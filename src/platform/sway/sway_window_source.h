@@ -31,8 +31,4 @@ private:
     qint64 m_ownProcessId = 0;
 };
 
-// One request over sway's IPC socket; the reply's payload, or nullopt when the
-// socket did not answer within a second.
-std::optional<QByteArray> swayIpcRequest(const QString &socketPath, quint32 type, const QByteArray &payload = {});
-
 } // namespace velkin

@@ -1,6 +1,6 @@
-#include "platform/portal/sway_window_placement.h"
+#include "platform/sway/sway_window_placement.h"
 
-#include "platform/portal/sway_window_source.h"
+#include "platform/sway/sway_ipc.h"
 #include "support/log.h"
 
 #include <QJsonArray>
