@@ -25,7 +25,7 @@ void registerDefaultTable(benchmark::State &state)
     const velkin::ShortcutTable table = velkin::ShortcutStore::defaultShortcuts();
     for (auto _ : state) {
         manager.registerShortcuts(table);
-        if (manager.registeredActions().size() != 3) {
+        if (manager.registeredModes().size() != 3) {
             state.SkipWithError("a combination was refused");
             break;
         }

@@ -101,7 +101,7 @@ void overlayDragFrame(benchmark::State &state)
     QImage still(points * scale, QImage::Format_RGB32);
     still.fill(QColor(120, 140, 160));
     still.setDevicePixelRatio(scale);
-    velkin::SelectionOverlayView view(velkin::SelectionMode::area, {}, {}, still);
+    velkin::SelectionOverlayView view(velkin::CaptureMode::area, std::nullopt, {}, still);
     view.resize(points);
     QImage target(points * scale, QImage::Format_ARGB32_Premultiplied);
     target.setDevicePixelRatio(scale);

@@ -7,7 +7,7 @@
 # Usage: scripts/check_layers.sh [SOURCE_ROOT]   (default: the repository's src/)
 set -euo pipefail
 
-rooms=(support platform library recognition sensitive shortcuts appearance capture editor app)
+rooms=(support platform library recognition sensitive appearance capture shortcuts editor app)
 
 # Implementation folders: only their own files and the app (the composition
 # root) may include them, so that callers never depend on one bundle.

@@ -56,9 +56,9 @@ void AppDelegate::start()
     });
 
     const QPointer<AppDelegate> self(this);
-    wireHotkeys(m_hotkeys.get(), m_appState->shortcuts(), [self](HotkeyManager::Action action) {
+    wireHotkeys(m_hotkeys.get(), m_appState->shortcuts(), [self](CaptureMode mode) {
         if (self)
-            self->runHotkeyAction(action);
+            self->m_appState->capture()->capture(mode);
     });
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
@@ -88,17 +88,12 @@ PopoverView *AppDelegate::panel()
     if (!m_panel) {
         const QPointer<AppDelegate> self(this);
         PanelActions actions;
-        const auto capture = [self](void (CaptureManager::*flow)(CaptureRequest)) {
-            return [self, flow] {
-                if (!self)
-                    return;
-                if (CaptureManager *coordinator = self->m_appState->capture())
-                    (coordinator->*flow)({});
-            };
+        actions.capture = [self](CaptureMode mode) {
+            if (!self)
+                return;
+            if (CaptureManager *coordinator = self->m_appState->capture())
+                coordinator->capture(mode);
         };
-        actions.captureArea = capture(&CaptureManager::captureArea);
-        actions.captureWindow = capture(&CaptureManager::captureWindow);
-        actions.captureFullScreen = capture(&CaptureManager::captureFullScreen);
         actions.openEditor = [self](const Snap &snap) {
             if (self && self->m_openEditor)
                 self->m_openEditor(snap);
@@ -308,22 +303,6 @@ void AppDelegate::lookAtTray(int attemptsLeft)
     m_trayIcon->setIcon(menuBarIcon(trayInk()));
 }
 
-void AppDelegate::runHotkeyAction(HotkeyManager::Action action)
-{
-    CaptureManager *capture = m_appState->capture();
-    switch (action) {
-    case HotkeyManager::Action::fullScreen:
-        capture->captureFullScreen();
-        break;
-    case HotkeyManager::Action::area:
-        capture->captureArea();
-        break;
-    case HotkeyManager::Action::window:
-        capture->captureWindow();
-        break;
-    }
-}
-
 void AppDelegate::setImageClipboard(ImageClipboard *clipboard)
 {
     if (!clipboard) {
@@ -338,7 +317,7 @@ void AppDelegate::setImageClipboard(ImageClipboard *clipboard)
 bool AppDelegate::perform(
     const Command &command, const ScriptedCapture::Reply &reply, const ScriptedCapture::WhenCallerGone &whenGone)
 {
-    if (isCaptureCommand(command.kind)) {
+    if (command.kind == Command::Kind::capture) {
         m_scriptedCapture.run(command, reply, whenGone);
         return true;
     }
@@ -354,15 +333,6 @@ bool AppDelegate::perform(Command::Kind command)
     case Command::Kind::launch:
     case Command::Kind::panel:
         showPanel();
-        return true;
-    case Command::Kind::captureScreen:
-        m_appState->capture()->captureFullScreen();
-        return true;
-    case Command::Kind::captureArea:
-        m_appState->capture()->captureArea();
-        return true;
-    case Command::Kind::captureWindow:
-        m_appState->capture()->captureWindow();
         return true;
     case Command::Kind::quit:
         QCoreApplication::quit();

@@ -70,7 +70,8 @@ public:
     void start();
 
     // Runs a command that came from the command line or another invocation.
-    // Returns false for commands the running instance does not take.
+    // Returns false for commands the running instance does not take, and for
+    // a capture, which needs its mode and a reply: the overload below.
     bool perform(Command::Kind command);
     // The same for a command from another invocation, which hears the
     // outcome through `reply` (captures once they have ended); a capture whose
@@ -99,7 +100,6 @@ private:
     static constexpr int trayLookIntervalMs = 500;
 
     PopoverView *panel();
-    void runHotkeyAction(HotkeyManager::Action action);
     QColor trayInk() const;
     // Reads the colour the tray shows around the icon and inks it to match.
     void lookAtTray(int attemptsLeft);

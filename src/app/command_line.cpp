@@ -23,20 +23,15 @@ struct VerbTableEntry
     const char *message;
 };
 
+// The verbs of the running instance's messages. A capture's message goes on
+// with its mode's name and, when an option differs from the default, the
+// options as a JSON object.
 constexpr VerbTableEntry instanceVerbs[] = {
     {Command::Kind::launch, "panel"},
     {Command::Kind::panel, "panel"},
-    {Command::Kind::captureScreen, "capture screen"},
-    {Command::Kind::captureArea, "capture area"},
-    {Command::Kind::captureWindow, "capture window"},
+    {Command::Kind::capture, "capture"},
     {Command::Kind::quit, "quit"},
     {Command::Kind::history, "history"},
-};
-
-constexpr VerbTableEntry captureModes[] = {
-    {Command::Kind::captureScreen, "screen"},
-    {Command::Kind::captureArea, "area"},
-    {Command::Kind::captureWindow, "window"},
 };
 
 // The keys of a capture message's option object.
@@ -64,7 +59,7 @@ std::optional<int> parseDelay(const QString &text)
 Command parseCapture(const QStringList &rest, const QString &workingDirectory)
 {
     const QString needsMode = QStringLiteral("'capture' needs exactly one of: screen, area, window");
-    std::optional<Command::Kind> mode;
+    std::optional<CaptureMode> mode;
     CaptureOptions options;
     bool sawOutput = false, sawDelay = false;
     for (int i = 0; i < rest.size(); ++i) {
@@ -106,18 +101,14 @@ Command parseCapture(const QStringList &rest, const QString &workingDirectory)
         } else {
             if (mode)
                 return invalid(needsMode);
-            for (const auto &entry : captureModes) {
-                if (word == QLatin1String(entry.message))
-                    mode = entry.kind;
-            }
+            mode = captureModeFromName(word);
             if (!mode)
                 return invalid(QStringLiteral("unknown capture mode '%1' (use screen, area or window)").arg(word));
         }
     }
     if (!mode)
         return invalid(needsMode);
-    Command command {*mode, {}, {}, options};
-    return command;
+    return Command {Command::Kind::capture, {}, {}, options, *mode};
 }
 
 // The option object of a capture message; nothing when any key is unknown or
@@ -151,6 +142,25 @@ std::optional<CaptureOptions> captureOptionsFromJson(const QByteArray &json)
         }
     }
     return options;
+}
+
+// "MODE" or "MODE {options}": what follows a capture message's verb.
+std::optional<Command> captureForInstanceMessage(QStringView modeAndOptions)
+{
+    const qsizetype space = modeAndOptions.indexOf(QLatin1Char(' '));
+    const std::optional<CaptureMode> mode
+        = captureModeFromName(space < 0 ? modeAndOptions : modeAndOptions.first(space));
+    if (!mode)
+        return std::nullopt;
+    if (space < 0)
+        return Command {Command::Kind::capture, {}, {}, {}, *mode};
+    const QStringView json = modeAndOptions.mid(space + 1);
+    if (!json.startsWith(QLatin1Char('{')))
+        return std::nullopt;
+    const auto options = captureOptionsFromJson(json.toUtf8());
+    if (!options)
+        return std::nullopt;
+    return Command {Command::Kind::capture, {}, {}, *options, *mode};
 }
 
 } // namespace
@@ -199,12 +209,6 @@ QString usageText()
                           "Options:\n"
                           "  -h, --help       show this help\n"
                           "  -v, --version    show the version\n");
-}
-
-bool isCaptureCommand(Command::Kind kind)
-{
-    return kind == Command::Kind::captureScreen || kind == Command::Kind::captureArea
-        || kind == Command::Kind::captureWindow;
 }
 
 Command parseCommandLine(const QStringList &arguments, const QString &workingDirectory)
@@ -268,7 +272,10 @@ std::optional<QString> instanceMessage(const Command &command)
         if (entry.kind != command.kind)
             continue;
         QString message = QString::fromLatin1(entry.message);
-        if (isCaptureCommand(command.kind) && command.capture != CaptureOptions {}) {
+        if (command.kind != Command::Kind::capture)
+            return message;
+        message += QLatin1Char(' ') + captureModeName(command.captureMode);
+        if (command.capture != CaptureOptions {}) {
             QJsonObject options;
             if (!command.capture.outputPath.isEmpty())
                 options.insert(outputKey, command.capture.outputPath);
@@ -291,14 +298,12 @@ std::optional<Command> commandForInstanceMessage(const QString &message)
     for (const auto &entry : instanceVerbs) {
         if (entry.kind == Command::Kind::launch)
             continue;
-        const QLatin1String verb(entry.message);
-        if (message == verb)
-            return Command {entry.kind, {}, {}, {}};
-        if (isCaptureCommand(entry.kind) && message.startsWith(verb + QLatin1String(" {"))) {
-            const auto options = captureOptionsFromJson(message.mid(verb.size() + 1).toUtf8());
-            if (!options)
-                return std::nullopt;
-            return Command {entry.kind, {}, {}, *options};
+        const QString verb = QString::fromLatin1(entry.message);
+        if (entry.kind != Command::Kind::capture) {
+            if (message == verb)
+                return Command {entry.kind, {}, {}, {}};
+        } else if (message.startsWith(verb + QLatin1Char(' '))) {
+            return captureForInstanceMessage(QStringView(message).mid(verb.size() + 1));
         }
     }
     return std::nullopt;

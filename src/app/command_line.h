@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capture/capture_mode.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -29,9 +31,7 @@ struct Command
         launch, // no arguments: start, or open the running instance's panel
         instance, // "--instance": become the running instance without opening anything (started by the CLI)
         panel,
-        captureScreen, // capture: the options
-        captureArea,
-        captureWindow,
+        capture, // captureMode, and capture: the options
         quit,
         help,
         version,
@@ -48,6 +48,7 @@ struct Command
     QStringList arguments;
     QString error;
     CaptureOptions capture;
+    CaptureMode captureMode = CaptureMode::screen; // of a capture
 };
 
 // `arguments` without the program name. A relative --output path is made
@@ -56,8 +57,6 @@ struct Command
 Command parseCommandLine(const QStringList &arguments, const QString &workingDirectory = {});
 
 QString usageText();
-
-bool isCaptureCommand(Command::Kind kind);
 
 // The one-line message the running instance accepts for a command, and back.
 // Only the instance's verbs cross the socket; anything else, including a

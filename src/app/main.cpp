@@ -122,7 +122,7 @@ int forwardToInstance(int argc, char **argv, const Command &command)
 {
     QCoreApplication app(argc, argv);
     const Command::Kind kind = command.kind;
-    if (isCaptureCommand(kind)) {
+    if (kind == Command::Kind::capture) {
         if (const auto problem = displayProblem(false)) {
             printFailure(*problem);
             return 1;
@@ -134,7 +134,7 @@ int forwardToInstance(int argc, char **argv, const Command &command)
         return 1;
     }
     const QString message = *instanceMessage(command);
-    const int answerTimeoutMs = isCaptureCommand(kind) ? -1 : 3000;
+    const int answerTimeoutMs = kind == Command::Kind::capture ? -1 : 3000;
 
     auto answer = sendToRunningInstance(socketPath, message, 3000, answerTimeoutMs);
     if (!answer && kind == Command::Kind::quit && !InstanceLock::isHeld(instanceLockPath()))
@@ -182,7 +182,7 @@ int forwardToInstance(int argc, char **argv, const Command &command)
         printFailure(QStringLiteral("Velkin Snap quit before answering"));
         return 1;
     }
-    if (!isCaptureCommand(kind))
+    if (kind != Command::Kind::capture)
         return *answer == QLatin1String("ok") ? 0 : 1;
     QString error;
     const int status = ScriptedCapture::exitStatusForAnswer(*answer, &error);
@@ -234,12 +234,11 @@ int runAutostart(int argc, char **argv, const QString &action)
 // What a desktop shows for each capture shortcut it binds for us.
 QHash<quint32, PortalHotkeyBackend::ActionName> portalHotkeyNames()
 {
-    using Action = HotkeyManager::Action;
     return {
-        {HotkeyManager::rawValue(Action::area), {QStringLiteral("capture-area"), QStringLiteral("Capture an area")}},
-        {HotkeyManager::rawValue(Action::window),
+        {captureModeNumber(CaptureMode::area), {QStringLiteral("capture-area"), QStringLiteral("Capture an area")}},
+        {captureModeNumber(CaptureMode::window),
             {QStringLiteral("capture-window"), QStringLiteral("Capture a window")}},
-        {HotkeyManager::rawValue(Action::fullScreen),
+        {captureModeNumber(CaptureMode::screen),
             {QStringLiteral("capture-screen"), QStringLiteral("Capture the full screen")}},
     };
 }
@@ -538,9 +537,7 @@ int main(int argc, char **argv)
     case Command::Kind::panel:
     case Command::Kind::instance:
         return startInstance(argc, argv, command.kind);
-    case Command::Kind::captureScreen:
-    case Command::Kind::captureArea:
-    case Command::Kind::captureWindow:
+    case Command::Kind::capture:
         if (const QString &output = command.capture.outputPath; !output.isEmpty()) {
             const QFileInfo folder(QFileInfo(output).absolutePath());
             if (!folder.isDir()) {

@@ -54,12 +54,12 @@ void ScriptedCapture::setClipboardWriter(ClipboardWriter clipboard)
 
 void ScriptedCapture::run(const Command &command, Reply reply, const WhenCallerGone &whenGone)
 {
-    if (!isCaptureCommand(command.kind)) {
+    if (command.kind != Command::Kind::capture) {
         reply(errorAnswer(QStringLiteral("not a capture command")));
         return;
     }
     const auto progress = std::make_shared<Progress>();
-    progress->selects = command.kind != Command::Kind::captureScreen;
+    progress->selects = command.captureMode != CaptureMode::screen;
     if (whenGone) {
         const QPointer<ScriptedCapture> self(this);
         whenGone([self, progress] {
@@ -102,18 +102,7 @@ void ScriptedCapture::start(const Command &command, const Reply &reply, const st
         else
             reply(errorAnswer(QStringLiteral("the app is quitting")));
     };
-    CaptureManager *capture = m_appState->capture();
-    switch (command.kind) {
-    case Command::Kind::captureScreen:
-        capture->captureFullScreen(std::move(request));
-        break;
-    case Command::Kind::captureArea:
-        capture->captureArea(std::move(request));
-        break;
-    default:
-        capture->captureWindow(std::move(request));
-        break;
-    }
+    m_appState->capture()->capture(command.captureMode, std::move(request));
 }
 
 void ScriptedCapture::finish(const CaptureOptions &options, const CaptureResult &result, const Reply &replyToCaller)

@@ -104,12 +104,20 @@ std::optional<ScreenInfo> CaptureManager::screenUnderMouse() const
     return m_deps.screens->primaryScreen();
 }
 
-void CaptureManager::captureFullScreen(CaptureRequest request)
+void CaptureManager::capture(CaptureMode mode, CaptureRequest request)
 {
     if (!ensureScreenPermission()) {
         complete(request, CaptureResult::Status::failed, QStringLiteral("screen capture is not permitted"));
         return;
     }
+    if (mode == CaptureMode::screen)
+        captureScreenUnderPointer(std::move(request));
+    else
+        showOverlay(mode, std::move(request));
+}
+
+void CaptureManager::captureScreenUnderPointer(CaptureRequest request)
+{
     dismissOverlay();
     const auto screen = screenUnderMouse();
     if (!screen) {
@@ -119,32 +127,18 @@ void CaptureManager::captureFullScreen(CaptureRequest request)
     captureDisplay(*screen, std::nullopt, Snap::Kind::fullScreen, std::move(request));
 }
 
-void CaptureManager::captureArea(CaptureRequest request)
+std::optional<QList<WindowInfo>> CaptureManager::pickableWindows(CaptureMode mode, const ScreenInfo &screen) const
 {
-    beginSelection(SelectionMode::area, std::move(request));
-}
-
-void CaptureManager::captureWindow(CaptureRequest request)
-{
-    beginSelection(SelectionMode::window, std::move(request));
-}
-
-void CaptureManager::beginSelection(SelectionMode mode, CaptureRequest request)
-{
-    if (!ensureScreenPermission()) {
-        complete(request, CaptureResult::Status::failed, QStringLiteral("screen capture is not permitted"));
-        return;
-    }
-    showOverlay(mode, std::move(request));
-}
-
-void CaptureManager::showOverlay(SelectionMode mode, CaptureRequest request)
-{
-    dismissOverlay();
     // Without a window list nothing could be picked: the user drags over the
     // window instead.
-    if (mode == SelectionMode::window && (!m_deps.windows || !m_deps.windows->canListWindows()))
-        mode = SelectionMode::areaForWindow;
+    if (mode != CaptureMode::window || !m_deps.windows || !m_deps.windows->canListWindows())
+        return std::nullopt;
+    return m_deps.windows->listWindows(screen);
+}
+
+void CaptureManager::showOverlay(CaptureMode mode, CaptureRequest request)
+{
+    dismissOverlay();
     const auto screen = screenUnderMouse();
     if (!screen || !m_deps.overlays) {
         complete(request, CaptureResult::Status::failed, QStringLiteral("no screen to select on"));
@@ -158,9 +152,7 @@ void CaptureManager::showOverlay(SelectionMode mode, CaptureRequest request)
         showOverlaysOnEveryScreen(mode, *screen);
         return;
     }
-    const QList<WindowInfo> windows = (mode == SelectionMode::window && m_deps.windows)
-        ? m_deps.windows->listWindows(*screen)
-        : QList<WindowInfo> {};
+    const std::optional<QList<WindowInfo>> windows = pickableWindows(mode, *screen);
 
     if (seeThrough) {
         presentOverlay(mode, *screen, windows, QImage());
@@ -190,7 +182,7 @@ void CaptureManager::showOverlay(SelectionMode mode, CaptureRequest request)
         });
 }
 
-void CaptureManager::showOverlaysOnEveryScreen(SelectionMode mode, const ScreenInfo &pointerScreen)
+void CaptureManager::showOverlaysOnEveryScreen(CaptureMode mode, const ScreenInfo &pointerScreen)
 {
     // One still image of every screen, taken before any overlay shows. The
     // pointer's screen comes last: its overlay takes the keyboard focus.
@@ -213,17 +205,14 @@ void CaptureManager::showOverlaysOnEveryScreen(SelectionMode mode, const ScreenI
             }
             // A screen whose overlay cannot be shown ends the whole selection.
             for (int i = 0; i < screens.size() && self && self->m_selectionSerial == serial; ++i) {
-                const QList<WindowInfo> windows = (mode == SelectionMode::window && self->m_deps.windows)
-                    ? self->m_deps.windows->listWindows(screens[i])
-                    : QList<WindowInfo> {};
                 stills[i].setDevicePixelRatio(screens[i].devicePixelRatio);
-                self->presentOverlay(mode, screens[i], windows, stills[i]);
+                self->presentOverlay(mode, screens[i], self->pickableWindows(mode, screens[i]), stills[i]);
             }
         });
 }
 
 void CaptureManager::presentOverlay(
-    SelectionMode mode, const ScreenInfo &screen, const QList<WindowInfo> &windows, const QImage &still)
+    CaptureMode mode, const ScreenInfo &screen, const std::optional<QList<WindowInfo>> &windows, const QImage &still)
 {
     QPointer<CaptureManager> self(this);
     SelectionCallbacks callbacks;
@@ -236,7 +225,7 @@ void CaptureManager::presentOverlay(
         if (self)
             self->finishArea(rect, screen, still);
     };
-    callbacks.onWindow = [self, screen, windows, still](quint32 windowId) {
+    callbacks.onWindow = [self, screen, windows = windows.value_or(QList<WindowInfo> {}), still](quint32 windowId) {
         if (self)
             self->finishWindow(windowId, screen, windows, still);
     };

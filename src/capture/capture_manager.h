@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/capture_mode.h"
 #include "capture/selection_overlay.h"
 #include "library/snap.h"
 #include "platform/screen_source.h"
@@ -66,9 +67,9 @@ public:
     explicit CaptureManager(Dependencies dependencies, QObject *parent = nullptr);
     ~CaptureManager() override;
 
-    void captureFullScreen(CaptureRequest request = {});
-    void captureArea(CaptureRequest request = {});
-    void captureWindow(CaptureRequest request = {});
+    // Every capture starts here, whoever asks for it: the screen is taken at
+    // once, an area or a window once the user has chosen it.
+    void capture(CaptureMode mode, CaptureRequest request = {});
 
     // Reports screenPermissionKnown(false) when capturing is allowed now; never
     // reports a denial.
@@ -94,11 +95,14 @@ Q_SIGNALS:
 
 private:
     bool ensureScreenPermission();
-    void beginSelection(SelectionMode mode, CaptureRequest request);
-    void showOverlay(SelectionMode mode, CaptureRequest request);
-    void showOverlaysOnEveryScreen(SelectionMode mode, const ScreenInfo &pointerScreen);
-    void presentOverlay(
-        SelectionMode mode, const ScreenInfo &screen, const QList<WindowInfo> &windows, const QImage &still);
+    void captureScreenUnderPointer(CaptureRequest request);
+    void showOverlay(CaptureMode mode, CaptureRequest request);
+    void showOverlaysOnEveryScreen(CaptureMode mode, const ScreenInfo &pointerScreen);
+    // What the overlay of `mode` offers on `screen`: the windows to pick from
+    // in window mode where the desktop lists them, else none.
+    std::optional<QList<WindowInfo>> pickableWindows(CaptureMode mode, const ScreenInfo &screen) const;
+    void presentOverlay(CaptureMode mode, const ScreenInfo &screen, const std::optional<QList<WindowInfo>> &windows,
+        const QImage &still);
     void dismissOverlay();
     CaptureRequest takeSelectionRequest();
     void finishArea(const QRectF &rect, const ScreenInfo &screen, const QImage &still);

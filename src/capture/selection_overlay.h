@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/capture_mode.h"
 #include "platform/screen_source.h"
 #include "platform/window_info.h"
 
@@ -9,17 +10,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace velkin {
-
-enum class SelectionMode
-{
-    area,
-    window,
-    // A window was asked for where windows cannot be picked: an area is
-    // dragged over it instead, and the hint says why.
-    areaForWindow,
-};
 
 struct SelectionCallbacks
 {
@@ -44,11 +37,13 @@ class SelectionOverlayFactory
 {
 public:
     virtual ~SelectionOverlayFactory() = default;
-    // `still`: the screen as it was when the selection began, shown instead of
-    // the live screen (null: the overlay is see-through). Its device pixel
-    // ratio is the screen's.
-    virtual std::unique_ptr<SelectionOverlay> create(SelectionMode mode, const ScreenInfo &screen,
-        const QList<WindowInfo> &windows, const QImage &still, SelectionCallbacks callbacks)
+    // `mode`: area or window. `windows`: those a click can pick, front-most
+    // first; none where the desktop cannot list them, and a window is then
+    // dragged over as an area. `still`: the screen as it was when the
+    // selection began, shown instead of the live screen (null: the overlay is
+    // see-through). Its device pixel ratio is the screen's.
+    virtual std::unique_ptr<SelectionOverlay> create(CaptureMode mode, const ScreenInfo &screen,
+        const std::optional<QList<WindowInfo>> &windows, const QImage &still, SelectionCallbacks callbacks)
         = 0;
 };
 

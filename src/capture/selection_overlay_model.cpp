@@ -26,9 +26,10 @@ bool holds(const QRectF &rect, const QPointF &point)
 } // namespace
 
 SelectionOverlayModel::SelectionOverlayModel(
-    SelectionMode mode, QList<WindowInfo> windows, SelectionCallbacks callbacks)
+    CaptureMode mode, std::optional<QList<WindowInfo>> windows, SelectionCallbacks callbacks)
     : m_mode(mode)
-    , m_windows(std::move(windows))
+    , m_picksWindows(mode == CaptureMode::window && windows.has_value())
+    , m_windows(std::move(windows).value_or(QList<WindowInfo> {}))
     , m_callbacks(std::move(callbacks))
 {
 }
@@ -44,16 +45,12 @@ std::optional<QRectF> SelectionOverlayModel::highlightRect() const
 
 QString SelectionOverlayModel::hintText() const
 {
-    switch (m_mode) {
-    case SelectionMode::area:
-        return QCoreApplication::translate("SelectionOverlay", "Drag to capture an area — Esc to cancel");
-    case SelectionMode::window:
+    if (m_picksWindows)
         return QCoreApplication::translate("SelectionOverlay", "Click a window to capture it — Esc to cancel");
-    case SelectionMode::areaForWindow:
+    if (m_mode == CaptureMode::window)
         return QCoreApplication::translate(
             "SelectionOverlay", "Windows cannot be picked on this desktop: drag over the window — Esc to cancel");
-    }
-    return {};
+    return QCoreApplication::translate("SelectionOverlay", "Drag to capture an area — Esc to cancel");
 }
 
 std::optional<WindowInfo> SelectionOverlayModel::windowAt(const QPointF &point) const

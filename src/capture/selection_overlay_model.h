@@ -22,11 +22,13 @@ public:
     static constexpr double dragThreshold = 2.0;
     static constexpr double minimumAreaSide = 4.0;
 
-    SelectionOverlayModel(SelectionMode mode, QList<WindowInfo> windows, SelectionCallbacks callbacks);
+    // `mode` and `windows` as the overlay factory takes them: without a list
+    // of windows, window mode drags an area over the window.
+    SelectionOverlayModel(CaptureMode mode, std::optional<QList<WindowInfo>> windows, SelectionCallbacks callbacks);
 
-    SelectionMode mode() const { return m_mode; }
+    CaptureMode mode() const { return m_mode; }
     // Whether a drag selects an area (else a click picks a window).
-    bool selectsArea() const { return m_mode != SelectionMode::window; }
+    bool selectsArea() const { return !m_picksWindows; }
     const QList<WindowInfo> &windows() const { return m_windows; }
     const std::optional<QRectF> &dragRect() const { return m_dragRect; }
     const std::optional<WindowInfo> &hovered() const { return m_hovered; }
@@ -53,7 +55,8 @@ public:
     static QPointF windowLabelOrigin(const QSizeF &viewSize, const QRectF &frame);
 
 private:
-    SelectionMode m_mode;
+    CaptureMode m_mode;
+    bool m_picksWindows;
     QList<WindowInfo> m_windows;
     SelectionCallbacks m_callbacks;
     std::optional<QRectF> m_dragRect;

@@ -7,15 +7,6 @@
 
 namespace velkin {
 
-std::optional<HotkeyManager::Action> HotkeyManager::actionFromRawValue(quint32 rawValue)
-{
-    for (Action action : allActions) {
-        if (static_cast<quint32>(action) == rawValue)
-            return action;
-    }
-    return std::nullopt;
-}
-
 HotkeyManager::HotkeyManager(HotkeyBackend *backend, QObject *parent)
     : QObject(parent)
     , m_backend(backend)
@@ -48,7 +39,7 @@ void HotkeyManager::registerShortcuts(const ShortcutTable &table)
     if (!m_backend)
         return;
     for (auto it = table.cbegin(); it != table.cend(); ++it) {
-        const HotkeyId id {signature, rawValue(it.key())};
+        const HotkeyId id {signature, captureModeNumber(it.key())};
         const HotkeyBackend::Registration registration
             = m_backend->registerHotkey(it.value().keyCode, it.value().carbonModifiers, id);
         if (registration.status == 0 && registration.ref != 0) {
@@ -71,13 +62,13 @@ void HotkeyManager::unregisterAll()
 void HotkeyManager::hotkeyPressed(HotkeyId id)
 {
     // The signature is not compared: the backend delivers only our own keys.
-    const std::optional<Action> action = actionFromRawValue(id.number);
-    if (!action)
+    const std::optional<CaptureMode> mode = captureModeFromNumber(id.number);
+    if (!mode)
         return;
     // Answer the key event now; the capture runs on a later turn of the loop.
     QMetaObject::invokeMethod(
         this,
-        [this, pressed = *action] {
+        [this, pressed = *mode] {
             if (m_handler)
                 m_handler(pressed);
         },

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/capture_mode.h"
 #include "platform/hotkey_backend.h"
 #include "shortcuts/shortcut.h"
 
@@ -7,36 +8,23 @@
 #include <QMap>
 #include <QObject>
 
-#include <array>
 #include <functional>
-#include <optional>
 
 namespace velkin {
 
 // Turns the shortcut table into global hot keys and a pressed hot key back
-// into its capture action. Main thread only.
+// into its capture mode. Main thread only.
 class HotkeyManager : public QObject
 {
     Q_OBJECT
 
 public:
-    // The capture actions; the raw value is also the hot key's number.
-    enum class Action : quint32
-    {
-        fullScreen = 1,
-        area = 2,
-        window = 3,
-    };
-    static constexpr std::array<Action, 3> allActions {Action::fullScreen, Action::area, Action::window};
-    static std::optional<Action> actionFromRawValue(quint32 rawValue);
-    static constexpr quint32 rawValue(Action action) { return static_cast<quint32>(action); }
-
     // Every registration carries this signature ('VSNP', first character in
-    // the most significant byte) and the action's raw value as its number.
+    // the most significant byte) and the capture mode's number as its number.
     static constexpr quint32 signature = (quint32('V') << 24) | (quint32('S') << 16) | (quint32('N') << 8) | 'P';
 
-    using ShortcutTable = QMap<Action, Shortcut>;
-    using Handler = std::function<void(Action)>;
+    using ShortcutTable = QMap<CaptureMode, Shortcut>;
+    using Handler = std::function<void(CaptureMode)>;
 
     // `backend` is not owned and must outlive the manager; nullptr: no hot keys.
     explicit HotkeyManager(HotkeyBackend *backend, QObject *parent = nullptr);
@@ -54,15 +42,15 @@ public:
 
     void unregisterAll();
 
-    // The actions whose registration succeeded.
-    QList<Action> registeredActions() const { return m_hotKeyRefs.keys(); }
+    // The modes whose registration succeeded.
+    QList<CaptureMode> registeredModes() const { return m_hotKeyRefs.keys(); }
 
 private:
     void hotkeyPressed(HotkeyId id);
 
     HotkeyBackend *m_backend = nullptr;
     Handler m_handler;
-    QMap<Action, HotkeyBackend::Ref> m_hotKeyRefs;
+    QMap<CaptureMode, HotkeyBackend::Ref> m_hotKeyRefs;
     bool m_installed = false;
 };
 

@@ -33,9 +33,9 @@ std::optional<KeyPress> KeyPress::fromEvent(const QKeyEvent &event)
     return KeyPress {*keyCode, event.modifiers(), ShortcutStore::keyLabelForEvent(event)};
 }
 
-ShortcutRecorder::ShortcutRecorder(Action action, ShortcutStore *shortcuts, KeyMonitorSource *keys, QObject *parent)
+ShortcutRecorder::ShortcutRecorder(CaptureMode mode, ShortcutStore *shortcuts, KeyMonitorSource *keys, QObject *parent)
     : QObject(parent)
-    , m_action(action)
+    , m_mode(mode)
     , m_shortcuts(shortcuts)
     , m_keys(keys)
 {
@@ -97,14 +97,14 @@ void ShortcutRecorder::handleKeyDown(const KeyPress &key)
         Q_EMIT changed();
         return;
     }
-    if (const auto other = m_shortcuts->conflictingAction(key.keyCode, mask, m_action)) {
-        m_errorText = QStringLiteral("Already used by ") + actionTitle(*other) + QLatin1Char('.');
+    if (const auto other = m_shortcuts->conflictingMode(key.keyCode, mask, m_mode)) {
+        m_errorText = QStringLiteral("Already used by ") + modeTitle(*other) + QLatin1Char('.');
         Q_EMIT changed();
         return;
     }
     // The message was about an earlier try; it would sit beside the new key.
     m_errorText.reset();
-    m_shortcuts->setShortcut(m_action, Shortcut {key.keyCode, mask, key.keyLabel});
+    m_shortcuts->setShortcut(m_mode, Shortcut {key.keyCode, mask, key.keyLabel});
     stopRecording();
 }
 
@@ -135,14 +135,14 @@ quint32 ShortcutRecorder::carbonModifiers(Qt::KeyboardModifiers modifiers)
     return mask;
 }
 
-QString ShortcutRecorder::actionTitle(Action action)
+QString ShortcutRecorder::modeTitle(CaptureMode mode)
 {
-    switch (action) {
-    case Action::fullScreen:
+    switch (mode) {
+    case CaptureMode::screen:
         return QStringLiteral("Full screen");
-    case Action::area:
+    case CaptureMode::area:
         return QStringLiteral("Area");
-    case Action::window:
+    case CaptureMode::window:
         return QStringLiteral("Window");
     }
     return {};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shortcuts/hotkey_manager.h"
+#include "capture/capture_mode.h"
 
 #include <QObject>
 #include <QString>
@@ -43,7 +43,7 @@ public:
 };
 
 // The state of one shortcut row: idle, or recording a new combination for its
-// action. While recording, the global hot keys are suspended through the
+// capture mode. While recording, the global hot keys are suspended through the
 // store (suspendHotkeys), so a combination that is bound to a capture
 // reaches the recorder. Main thread only.
 class ShortcutRecorder : public QObject
@@ -51,15 +51,13 @@ class ShortcutRecorder : public QObject
     Q_OBJECT
 
 public:
-    using Action = HotkeyManager::Action;
-
     static constexpr quint32 escapeKeyCode = 53;
 
     // Neither is owned; both must outlive the recorder.
-    ShortcutRecorder(Action action, ShortcutStore *shortcuts, KeyMonitorSource *keys, QObject *parent = nullptr);
+    ShortcutRecorder(CaptureMode mode, ShortcutStore *shortcuts, KeyMonitorSource *keys, QObject *parent = nullptr);
     ~ShortcutRecorder() override;
 
-    Action action() const { return m_action; }
+    CaptureMode mode() const { return m_mode; }
     bool isRecording() const { return m_recording; }
     bool hasMonitor() const { return m_monitor != nullptr; }
     const std::optional<QString> &errorText() const { return m_errorText; }
@@ -75,7 +73,7 @@ public:
     // The mask of the modifiers that count: Super (Meta), Alt, Ctrl and Shift.
     static quint32 carbonModifiers(Qt::KeyboardModifiers modifiers);
     // "Full screen", "Area", "Window".
-    static QString actionTitle(Action action);
+    static QString modeTitle(CaptureMode mode);
 
 Q_SIGNALS:
     void changed();
@@ -83,7 +81,7 @@ Q_SIGNALS:
 private:
     void suspendHotkeys(bool suspend);
 
-    Action m_action;
+    CaptureMode m_mode;
     ShortcutStore *m_shortcuts;
     KeyMonitorSource *m_keys;
     bool m_recording = false;

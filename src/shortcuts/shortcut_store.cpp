@@ -29,9 +29,9 @@ ShortcutStore::ShortcutStore(QSettings *settings, QObject *parent)
 ShortcutTable ShortcutStore::defaultShortcuts()
 {
     return {
-        {Action::fullScreen, Shortcut {20, optionShift, QStringLiteral("3")}},
-        {Action::area, Shortcut {21, optionShift, QStringLiteral("4")}},
-        {Action::window, Shortcut {23, optionShift, QStringLiteral("5")}},
+        {CaptureMode::screen, Shortcut {20, optionShift, QStringLiteral("3")}},
+        {CaptureMode::area, Shortcut {21, optionShift, QStringLiteral("4")}},
+        {CaptureMode::window, Shortcut {23, optionShift, QStringLiteral("5")}},
     };
 }
 
@@ -46,19 +46,19 @@ void ShortcutStore::load()
     if (!pairs)
         return;
     for (auto it = pairs->cbegin(); it != pairs->cend(); ++it) {
-        if (const auto action = HotkeyManager::actionFromRawValue(it.key()))
-            m_shortcuts.insert(*action, it.value());
+        if (const auto mode = captureModeFromNumber(it.key()))
+            m_shortcuts.insert(*mode, it.value());
     }
 }
 
-Shortcut ShortcutStore::currentShortcut(Action action) const
+Shortcut ShortcutStore::currentShortcut(CaptureMode mode) const
 {
-    return m_shortcuts.value(action, defaultShortcuts().value(action));
+    return m_shortcuts.value(mode, defaultShortcuts().value(mode));
 }
 
-void ShortcutStore::setShortcut(Action action, const Shortcut &shortcut)
+void ShortcutStore::setShortcut(CaptureMode mode, const Shortcut &shortcut)
 {
-    m_shortcuts.insert(action, shortcut);
+    m_shortcuts.insert(mode, shortcut);
     save();
     Q_EMIT shortcutsChanged();
 }
@@ -76,13 +76,13 @@ void ShortcutStore::save()
         return;
     QList<std::pair<quint32, Shortcut>> pairs;
     for (auto it = m_shortcuts.cbegin(); it != m_shortcuts.cend(); ++it)
-        pairs.append({HotkeyManager::rawValue(it.key()), it.value()});
+        pairs.append({captureModeNumber(it.key()), it.value()});
     m_settings->setValue(settingsKey, encodeShortcutPairs(pairs));
     m_settings->sync();
 }
 
-std::optional<ShortcutStore::Action> ShortcutStore::conflictingAction(
-    quint32 keyCode, quint32 carbonModifiers, Action editing) const
+std::optional<CaptureMode> ShortcutStore::conflictingMode(
+    quint32 keyCode, quint32 carbonModifiers, CaptureMode editing) const
 {
     for (auto it = m_shortcuts.cbegin(); it != m_shortcuts.cend(); ++it) {
         if (it.key() == editing)

@@ -15,15 +15,13 @@ class QSettings;
 
 namespace velkin {
 
-// The current shortcut of each capture action, kept in the user's settings.
+// The current shortcut of each capture mode, kept in the user's settings.
 // Main thread only.
 class ShortcutStore : public QObject
 {
     Q_OBJECT
 
 public:
-    using Action = HotkeyManager::Action;
-
     static inline const QString settingsKey = QStringLiteral("ai.quorvel.velkinsnap.shortcuts");
 
     // Loads the stored table from `settings` (not owned; nullptr: defaults,
@@ -33,17 +31,17 @@ public:
 
     static ShortcutTable defaultShortcuts();
 
-    // Always holds all three actions.
+    // Always holds all three modes.
     const ShortcutTable &shortcuts() const { return m_shortcuts; }
-    Shortcut currentShortcut(Action action) const;
+    Shortcut currentShortcut(CaptureMode mode) const;
 
     // Store, save, then emit shortcutsChanged. No validation: the caller checks.
-    void setShortcut(Action action, const Shortcut &shortcut);
+    void setShortcut(CaptureMode mode, const Shortcut &shortcut);
     void resetToDefaults();
     void save();
 
-    // Another action with the same key and modifiers (labels do not count).
-    std::optional<Action> conflictingAction(quint32 keyCode, quint32 carbonModifiers, Action editing) const;
+    // Another mode with the same key and modifiers (labels do not count).
+    std::optional<CaptureMode> conflictingMode(quint32 keyCode, quint32 carbonModifiers, CaptureMode editing) const;
 
     // True while a new shortcut is being recorded, so that the hot keys do not
     // fire meanwhile; false when that ends. Emits suspendRequested.

@@ -12,7 +12,7 @@
 namespace velkin {
 
 // The stored form of the shortcut table: compact JSON, one array alternating
-// keys (the action's raw value as an integer) and shortcut objects:
+// keys (the capture mode's number) and shortcut objects:
 //   [2,{"keyCode":21,"carbonModifiers":2560,"keyLabel":"4"}, ...]
 
 QByteArray encodeShortcutPairs(const QList<std::pair<quint32, Shortcut>> &pairs);

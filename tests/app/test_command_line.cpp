@@ -26,9 +26,9 @@ private Q_SLOTS:
 
         using K = Command::Kind;
         QTest::newRow("nothing") << QStringList {} << K::launch << QString();
-        QTest::newRow("capture screen") << QStringList {"capture", "screen"} << K::captureScreen << QString();
-        QTest::newRow("capture area") << QStringList {"capture", "area"} << K::captureArea << QString();
-        QTest::newRow("capture window") << QStringList {"capture", "window"} << K::captureWindow << QString();
+        QTest::newRow("capture screen") << QStringList {"capture", "screen"} << K::capture << QString();
+        QTest::newRow("capture area") << QStringList {"capture", "area"} << K::capture << QString();
+        QTest::newRow("capture window") << QStringList {"capture", "window"} << K::capture << QString();
         QTest::newRow("panel") << QStringList {"panel"} << K::panel << QString();
         QTest::newRow("quit") << QStringList {"quit"} << K::quit << QString();
         QTest::newRow("--help") << QStringList {"--help"} << K::help << QString();
@@ -83,6 +83,9 @@ private Q_SLOTS:
             QVERIFY(command.error.isEmpty());
         else
             QVERIFY2(command.error.contains(errorPart), qPrintable(command.error));
+        // A plain capture reaches the running instance in the words it was given.
+        if (kind == Command::Kind::capture)
+            QCOMPARE(instanceMessage(command), std::optional(arguments.join(QLatin1Char(' '))));
     }
 
     void captureOptions_data()
@@ -96,17 +99,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("errorPart");
 
         using K = Command::Kind;
-        QTest::newRow("plain") << QStringList {"capture", "area"} << K::captureArea << QString() << false << true << 0
+        QTest::newRow("plain") << QStringList {"capture", "area"} << K::capture << QString() << false << true << 0
                                << QString();
         QTest::newRow("every option") << QStringList {"capture", "window", "--output", "/tmp/w.png", "--clipboard",
             "--no-editor", "--delay", "2.5"}
-                                      << K::captureWindow << "/tmp/w.png" << true << false << 2500 << QString();
+                                      << K::capture << "/tmp/w.png" << true << false << 2500 << QString();
         QTest::newRow("options first, = forms")
-            << QStringList {"capture", "--delay=60", "--output=/tmp/a.PNG", "screen"} << K::captureScreen
-            << "/tmp/a.PNG" << false << true << 60000 << QString();
+            << QStringList {"capture", "--delay=60", "--output=/tmp/a.PNG", "screen"} << K::capture << "/tmp/a.PNG"
+            << false << true << 60000 << QString();
         QTest::newRow("relative output") << QStringList {"capture", "screen", "--output", "shots/../s.png"}
-                                         << K::captureScreen << "/work/dir/s.png" << false << true << 0 << QString();
-        QTest::newRow("delay 0") << QStringList {"capture", "screen", "--delay", "0"} << K::captureScreen << QString()
+                                         << K::capture << "/work/dir/s.png" << false << true << 0 << QString();
+        QTest::newRow("delay 0") << QStringList {"capture", "screen", "--delay", "0"} << K::capture << QString()
                                  << false << true << 0 << QString();
         QTest::newRow("delay over 60") << QStringList {"capture", "screen", "--delay", "60.5"} << K::invalid
                                        << QString() << false << true << 0
@@ -158,6 +161,7 @@ private Q_SLOTS:
         const auto received = commandForInstanceMessage(*message);
         QVERIFY(received);
         QCOMPARE(received->kind, kind);
+        QCOMPARE(received->captureMode, command.captureMode);
         QVERIFY(received->capture == command.capture);
     }
 

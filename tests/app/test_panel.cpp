@@ -64,9 +64,7 @@ struct Fixture
         state = std::make_unique<AppState>(dependencies, AppState::CaptureFactory());
         state->setDesktopSettings(desktop);
         PanelActions actions;
-        actions.captureArea = [this] { calls.append(QStringLiteral("area")); };
-        actions.captureWindow = [this] { calls.append(QStringLiteral("window")); };
-        actions.captureFullScreen = [this] { calls.append(QStringLiteral("fullScreen")); };
+        actions.capture = [this](CaptureMode mode) { calls.append(captureModeName(mode)); };
         actions.openEditor = [this](const Snap &snap) {
             opened.append(snap.id);
             openedTexts.append(snap.ocrText);
@@ -134,7 +132,7 @@ private Q_SLOTS:
                                 << "screen"
                                 << "Capture screen"
                                 << "Alt+Shift+3"
-                                << "fullScreen";
+                                << "screen";
     }
 
     void captureButtons()
@@ -164,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(
             panel.view->emptyState()->text(), QStringLiteral("No snaps yet — press Alt+Shift+4 to capture an area."));
         ShortcutStore *shortcuts = panel.state->shortcuts();
-        shortcuts->setShortcut(ShortcutStore::Action::area, Shortcut {96, 0x1100, QStringLiteral("F5")});
+        shortcuts->setShortcut(CaptureMode::area, Shortcut {96, 0x1100, QStringLiteral("F5")});
         QCOMPARE(panel.shortcutLabels(), (QStringList {"Super+Ctrl+F5", "Alt+Shift+5", "Alt+Shift+3"}));
         QCOMPARE(
             panel.view->emptyState()->text(), QStringLiteral("No snaps yet — press Super+Ctrl+F5 to capture an area."));
@@ -413,7 +411,7 @@ private Q_SLOTS:
         QCOMPARE(panel.shortcutLabels(), labels);
         QCOMPARE(panel.view->emptyState()->text(), emptyState);
         // A changed shortcut does not bring a key back where the desktop binds them.
-        panel.state->shortcuts()->setShortcut(ShortcutStore::Action::area, Shortcut {96, 0x1100, QStringLiteral("F5")});
+        panel.state->shortcuts()->setShortcut(CaptureMode::area, Shortcut {96, 0x1100, QStringLiteral("F5")});
         QCOMPARE(panel.shortcutLabels().at(1), labels.at(1));
         QCOMPARE(panel.shortcutLabels().first().isEmpty(), bindShortcuts);
 

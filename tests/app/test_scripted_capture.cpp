@@ -84,7 +84,7 @@ private Q_SLOTS:
 
     void answersOnceTheCaptureHasEnded_data()
     {
-        QTest::addColumn<Command::Kind>("kind");
+        QTest::addColumn<CaptureMode>("mode");
         QTest::addColumn<bool>("toFile");
         QTest::addColumn<bool>("toClipboard");
         QTest::addColumn<bool>("openEditor");
@@ -93,32 +93,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QSize>("imageSize"); // in the file and on the clipboard
 
-        using K = Command::Kind;
+        using M = CaptureMode;
         const CaptureOutcome captured = CaptureOutcome::success(QImage());
         QTest::newRow("screen, nothing more")
-            << K::captureScreen << false << false << true << captured << Then::nothing << "ok" << QSize();
+            << M::screen << false << false << true << captured << Then::nothing << "ok" << QSize();
         QTest::newRow("screen to a file")
-            << K::captureScreen << true << false << true << captured << Then::nothing << "ok" << QSize(640, 480);
+            << M::screen << true << false << true << captured << Then::nothing << "ok" << QSize(640, 480);
         QTest::newRow("screen to the clipboard without editor")
-            << K::captureScreen << false << true << false << captured << Then::nothing << "ok" << QSize(640, 480);
+            << M::screen << false << true << false << captured << Then::nothing << "ok" << QSize(640, 480);
         QTest::newRow("area to file and clipboard")
-            << K::captureArea << true << true << true << captured << Then::dragArea << "ok" << QSize(100, 50);
+            << M::area << true << true << true << captured << Then::dragArea << "ok" << QSize(100, 50);
         QTest::newRow("window to a file")
-            << K::captureWindow << true << false << false << captured << Then::pickWindow << "ok" << QSize(300, 200);
+            << M::window << true << false << false << captured << Then::pickWindow << "ok" << QSize(300, 200);
         QTest::newRow("area given up with Esc")
-            << K::captureArea << true << true << true << captured << Then::pressEscape << "cancelled" << QSize();
+            << M::area << true << true << true << captured << Then::pressEscape << "cancelled" << QSize();
         QTest::newRow("window replaced by a newer request")
-            << K::captureWindow << true << false << true << captured << Then::askAgain << "cancelled" << QSize();
+            << M::window << true << false << true << captured << Then::askAgain << "cancelled" << QSize();
         QTest::newRow("display capture fails")
-            << K::captureScreen << true << false << true << CaptureOutcome::failure(QStringLiteral("no shared memory"))
+            << M::screen << true << false << true << CaptureOutcome::failure(QStringLiteral("no shared memory"))
             << Then::nothing << "error display capture failed: no shared memory" << QSize();
-        QTest::newRow("picked window is gone") << K::captureWindow << true << false << true << CaptureOutcome::none()
+        QTest::newRow("picked window is gone") << M::window << true << false << true << CaptureOutcome::none()
                                                << Then::pickWindow << "cancelled" << QSize();
     }
 
     void answersOnceTheCaptureHasEnded()
     {
-        QFETCH(Command::Kind, kind);
+        QFETCH(CaptureMode, mode);
         QFETCH(bool, toFile);
         QFETCH(bool, toClipboard);
         QFETCH(bool, openEditor);
@@ -131,7 +131,7 @@ private Q_SLOTS:
         m_capture.nextOutcome = outcome;
         const QString output = m_dir.filePath(QStringLiteral("out.png"));
         QFile::remove(output);
-        Command command {kind, {}, {}, {}};
+        Command command {Command::Kind::capture, {}, {}, {}, mode};
         command.capture.outputPath = toFile ? output : QString();
         command.capture.clipboard = toClipboard;
         command.capture.openEditor = openEditor;
@@ -155,7 +155,7 @@ private Q_SLOTS:
             callbacks.onEscape();
             break;
         case Then::askAgain:
-            m_scripted->run(Command {Command::Kind::captureArea, {}, {}, {}}, [](const QString &) {});
+            m_scripted->run(Command {Command::Kind::capture, {}, {}, {}, CaptureMode::area}, [](const QString &) {});
             break;
         }
         QTRY_COMPARE(answers.size(), 1);
@@ -183,7 +183,7 @@ private Q_SLOTS:
     {
         const QString folder = m_dir.filePath(QStringLiteral("taken.png"));
         QVERIFY(QDir().mkpath(folder)); // a folder where the file should go
-        Command command {Command::Kind::captureScreen, {}, {}, {}};
+        Command command {Command::Kind::capture, {}, {}, {}, CaptureMode::screen};
         command.capture.outputPath = folder;
         command.capture.clipboard = true;
         QString answer;
@@ -203,7 +203,7 @@ private Q_SLOTS:
     {
         const QString fifo = m_dir.filePath(QStringLiteral("pipe.png"));
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-        Command command {Command::Kind::captureScreen, {}, {}, {}};
+        Command command {Command::Kind::capture, {}, {}, {}, CaptureMode::screen};
         command.capture.outputPath = fifo;
         QString answer;
         m_scripted->run(command, [&answer](const QString &line) { answer = line; });
@@ -228,7 +228,7 @@ private Q_SLOTS:
         m_scripted->setClipboardWriter([&pending](const QByteArray &, ScriptedCapture::ClipboardDone done) {
             pending = std::move(done); // answered later, as a helper program does
         });
-        Command command {Command::Kind::captureScreen, {}, {}, {}};
+        Command command {Command::Kind::capture, {}, {}, {}, CaptureMode::screen};
         command.capture.clipboard = true;
         command.capture.openEditor = false;
         command.capture.outputPath = m_dir.filePath(QStringLiteral("also.png"));
@@ -261,7 +261,7 @@ private Q_SLOTS:
     {
         QFETCH(int, delayMs);
         QFETCH(bool, goneAfterTheEnd);
-        Command command {Command::Kind::captureArea, {}, {}, {}};
+        Command command {Command::Kind::capture, {}, {}, {}, CaptureMode::area};
         command.capture.delayMs = delayMs;
         command.capture.openEditor = false;
         QStringList answers;
@@ -283,7 +283,7 @@ private Q_SLOTS:
             m_overlays.created.first().callbacks.onArea(QRectF(10, 20, 100, 50));
             QTRY_COMPARE(answers, QStringList {"ok"});
             // A selection the user starts next is not the command's to end.
-            m_state->capture()->captureWindow();
+            m_state->capture()->capture(CaptureMode::window);
             QTRY_COMPARE(m_overlays.created.size(), 2);
             callerGone();
             QVERIFY(m_state->capture()->isSelecting());
@@ -301,7 +301,7 @@ private Q_SLOTS:
     // image is on the way ends nothing the user started meanwhile.
     void callerOfAFullScreenCaptureLeavesOtherSelectionsAlone()
     {
-        Command command {Command::Kind::captureScreen, {}, {}, {}};
+        Command command {Command::Kind::capture, {}, {}, {}, CaptureMode::screen};
         command.capture.openEditor = false;
         QStringList answers;
         std::function<void()> callerGone;
@@ -310,7 +310,7 @@ private Q_SLOTS:
             [&callerGone](std::function<void()> callback) { callerGone = std::move(callback); });
         QCOMPARE(m_capture.displayRequests.size(), 1); // asked for, not answered yet
         QVERIFY(answers.isEmpty());
-        m_state->capture()->captureArea(); // by the hot key
+        m_state->capture()->capture(CaptureMode::area); // by the hot key
         QVERIFY(m_state->capture()->isSelecting());
         callerGone();
         QVERIFY(m_state->capture()->isSelecting());
@@ -321,7 +321,7 @@ private Q_SLOTS:
 
     void delayComesBeforeTheCapture()
     {
-        Command command {Command::Kind::captureScreen, {}, {}, {}};
+        Command command {Command::Kind::capture, {}, {}, {}, CaptureMode::screen};
         command.capture.delayMs = 2000;
         QString answer;
         m_scripted->run(command, [&answer](const QString &line) { answer = line; });

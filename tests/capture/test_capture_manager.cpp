@@ -142,7 +142,7 @@ private Q_SLOTS:
     void fullScreenBecomesSnapInStoreThenEditor()
     {
         m_screens.pointer = QPoint(2000, 300);
-        coordinator()->captureFullScreen();
+        coordinator()->capture(CaptureMode::screen);
         QCOMPARE(m_capture.displayRequests.size(), 1);
         const auto &request = m_capture.displayRequests.first();
         QCOMPARE(request.screen, secondScreen);
@@ -163,12 +163,12 @@ private Q_SLOTS:
 
     void areaFlowWaitsThenCapturesRegionAtScreenScale()
     {
-        coordinator()->captureArea();
+        coordinator()->capture(CaptureMode::area);
         QCOMPARE(m_overlays.created.size(), 1);
         const auto created = m_overlays.created.first();
-        QCOMPARE(created.mode, SelectionMode::area);
+        QCOMPARE(created.mode, CaptureMode::area);
         QCOMPARE(created.screen, primaryScreen);
-        QVERIFY(created.windows.isEmpty());
+        QVERIFY(!created.windows);
         QCOMPARE(m_windows.calls, 0);
         QVERIFY(created.state->presented);
         QVERIFY(coordinator()->isSelecting());
@@ -193,10 +193,10 @@ private Q_SLOTS:
     void windowFlowListsWindowsAndCapturesThePickedOne()
     {
         m_windows.windows = {WindowInfo {77, QRectF(10, 10, 300, 200), QStringLiteral("Files")}};
-        coordinator()->captureWindow();
+        coordinator()->capture(CaptureMode::window);
         QCOMPARE(m_overlays.created.size(), 1);
-        QCOMPARE(m_overlays.created.first().mode, SelectionMode::window);
-        QCOMPARE(m_overlays.created.first().windows, m_windows.windows);
+        QCOMPARE(m_overlays.created.first().mode, CaptureMode::window);
+        QCOMPARE(m_overlays.created.first().windows, std::optional(m_windows.windows));
         m_overlays.created.first().callbacks.onWindow(77);
         QVERIFY(m_capture.windowRequests.isEmpty());
         QTRY_COMPARE(m_editors.opened.size(), 1);
@@ -207,15 +207,15 @@ private Q_SLOTS:
 
     void secondSelectionReplacesFirstAndFullScreenRemovesIt()
     {
-        coordinator()->captureArea();
+        coordinator()->capture(CaptureMode::area);
         m_screens.pointer = QPoint(1700, 40);
-        coordinator()->captureArea();
+        coordinator()->capture(CaptureMode::area);
         QCOMPARE(m_overlays.created.size(), 2);
         QVERIFY(m_overlays.created.at(0).state->withdrawn);
         QCOMPARE(m_overlays.created.at(1).screen, secondScreen);
         QVERIFY(!m_overlays.created.at(1).state->withdrawn);
 
-        coordinator()->captureFullScreen();
+        coordinator()->capture(CaptureMode::screen);
         QVERIFY(m_overlays.created.at(1).state->withdrawn);
         QVERIFY(!coordinator()->isSelecting());
         QCOMPARE(m_capture.displayRequests.size(), 1);
@@ -234,7 +234,7 @@ private Q_SLOTS:
         }
         m_capture.nextOutcome = CaptureOutcome::success(still);
 
-        coordinator()->captureArea();
+        coordinator()->capture(CaptureMode::area);
         QVERIFY(m_overlays.created.isEmpty()); // not before the still is there
         QVERIFY(coordinator()->isSelecting());
         QTRY_COMPARE(m_overlays.created.size(), 1);
@@ -289,9 +289,9 @@ private Q_SLOTS:
         CaptureRequest request;
         request.done = [&results](const CaptureResult &result) { results.append(result); };
         if (mode == QLatin1String("window"))
-            coordinator()->captureWindow(request);
+            coordinator()->capture(CaptureMode::window, request);
         else
-            coordinator()->captureArea(request);
+            coordinator()->capture(CaptureMode::area, request);
         QVERIFY(coordinator()->isSelecting());
         QTRY_COMPARE(m_overlays.created.size(), 2);
         QCOMPARE(m_capture.screensRequests.size(), 1);
@@ -309,7 +309,8 @@ private Q_SLOTS:
         if (mode == QLatin1String("escape")) {
             other.callbacks.onEscape();
         } else if (mode == QLatin1String("window")) {
-            QCOMPARE(other.windows.size(), 1);
+            QVERIFY(other.windows);
+            QCOMPARE(other.windows->size(), 1);
             other.callbacks.onWindow(7);
         } else {
             other.callbacks.onArea(QRectF(300, 200, 100, 50));
@@ -346,7 +347,7 @@ private Q_SLOTS:
         QList<CaptureResult> results;
         CaptureRequest request;
         request.done = [&results](const CaptureResult &result) { results.append(result); };
-        coordinator()->captureArea(request);
+        coordinator()->capture(CaptureMode::area, request);
         QTRY_VERIFY(!coordinator()->isSelecting());
         QVERIFY(m_overlays.created.isEmpty());
         QCOMPARE(denied.last().first().toBool(), true);
@@ -360,9 +361,9 @@ private Q_SLOTS:
     {
         m_capture.seeThrough = false;
         m_windows.windows = {WindowInfo {77, QRectF(10, 10, 300, 200), QStringLiteral("Files")}};
-        coordinator()->captureWindow();
+        coordinator()->capture(CaptureMode::window);
         QTRY_COMPARE(m_overlays.created.size(), 1);
-        QCOMPARE(m_overlays.created.first().windows, m_windows.windows);
+        QCOMPARE(m_overlays.created.first().windows, std::optional(m_windows.windows));
         QVERIFY(!m_overlays.created.first().still.isNull());
         m_overlays.created.first().callbacks.onWindow(77);
         QTRY_COMPARE(m_editors.opened.size(), 1);
@@ -384,7 +385,7 @@ private Q_SLOTS:
         m_capture.nextOutcome = CaptureOutcome::success(still);
         m_windows.windows = {WindowInfo {77, QRectF(10, 10, 300, 200), QStringLiteral("Files")},
             WindowInfo {78, QRectF(400, 400, 100, 100), QStringLiteral("Other")}};
-        coordinator()->captureWindow();
+        coordinator()->capture(CaptureMode::window);
         QTRY_COMPARE(m_overlays.created.size(), 1);
         m_overlays.created.first().callbacks.onWindow(77);
         QTRY_COMPARE(m_editors.opened.size(), 1);
@@ -405,7 +406,7 @@ private Q_SLOTS:
         m_capture.seeThrough = false;
         m_capture.singleWindows = false;
         m_windows.windows = {WindowInfo {77, QRectF(10, 10, 300, 200), QStringLiteral("Files")}};
-        coordinator()->captureWindow();
+        coordinator()->capture(CaptureMode::window);
         QTRY_COMPARE(m_overlays.created.size(), 1);
         m_overlays.created.first().callbacks.onWindow(5);
         QTest::qWait(50);
@@ -416,9 +417,10 @@ private Q_SLOTS:
     void withoutAWindowListWindowModeSelectsAnArea()
     {
         m_windows.listable = false;
-        coordinator()->captureWindow();
+        coordinator()->capture(CaptureMode::window);
         QCOMPARE(m_overlays.created.size(), 1);
-        QCOMPARE(m_overlays.created.first().mode, SelectionMode::areaForWindow);
+        QCOMPARE(m_overlays.created.first().mode, CaptureMode::window);
+        QVERIFY(!m_overlays.created.first().windows);
         QCOMPARE(m_windows.calls, 0);
         m_overlays.created.first().callbacks.onArea(QRectF(10, 20, 100, 50));
         QTRY_COMPARE(m_editors.opened.size(), 1);
@@ -430,24 +432,19 @@ private Q_SLOTS:
     // gets one line, whichever capture asked.
     void refusalRaisesTheFlagWithOneLogLine_data()
     {
-        QTest::addColumn<QString>("mode");
-        QTest::newRow("screen") << QStringLiteral("screen");
-        QTest::newRow("still for an area") << QStringLiteral("area");
-        QTest::newRow("still for a window") << QStringLiteral("window");
+        QTest::addColumn<CaptureMode>("mode");
+        QTest::newRow("screen") << CaptureMode::screen;
+        QTest::newRow("still for an area") << CaptureMode::area;
+        QTest::newRow("still for a window") << CaptureMode::window;
     }
 
     void refusalRaisesTheFlagWithOneLogLine()
     {
-        QFETCH(QString, mode);
+        QFETCH(CaptureMode, mode);
         RecordingLogSink log;
         m_capture.seeThrough = false;
         m_capture.nextOutcome = CaptureOutcome::refusal(QStringLiteral("the screenshot was cancelled"));
-        if (mode == QLatin1String("screen"))
-            coordinator()->captureFullScreen();
-        else if (mode == QLatin1String("area"))
-            coordinator()->captureArea();
-        else
-            coordinator()->captureWindow();
+        coordinator()->capture(mode);
         QVERIFY(!m_state->screenPermissionDenied());
         QTRY_VERIFY(m_state->screenPermissionDenied());
         QCOMPARE(log.lines(),
@@ -468,15 +465,15 @@ private Q_SLOTS:
     {
         QFETCH(QString, then);
         m_capture.seeThrough = false;
-        coordinator()->captureArea();
+        coordinator()->capture(CaptureMode::area);
         if (then == QLatin1String("area")) {
-            coordinator()->captureArea();
+            coordinator()->capture(CaptureMode::area);
             QTRY_COMPARE(m_overlays.created.size(), 1);
             QTest::qWait(50);
             QCOMPARE(m_overlays.created.size(), 1);
             QCOMPARE(m_capture.displayRequests.size(), 2);
         } else if (then == QLatin1String("screen")) {
-            coordinator()->captureFullScreen();
+            coordinator()->capture(CaptureMode::screen);
             QTRY_COMPARE(m_editors.opened.size(), 1);
             QTest::qWait(50);
             QVERIFY(m_overlays.created.isEmpty());
@@ -489,7 +486,7 @@ private Q_SLOTS:
         RecordingLogSink log;
         m_capture.seeThrough = false;
         m_capture.nextOutcome = CaptureOutcome::failure(QStringLiteral("BadMatch %s"));
-        coordinator()->captureWindow();
+        coordinator()->capture(CaptureMode::window);
         QTRY_COMPARE(log.lines(), QStringList {QStringLiteral("VelkinSnap: display capture failed: BadMatch %s")});
         QTest::qWait(20);
         QVERIFY(m_overlays.created.isEmpty());
@@ -512,29 +509,29 @@ private Q_SLOTS:
         QFETCH(QString, how);
         RecordingLogSink log;
         if (how == QLatin1String("escape") || how == QLatin1String("cancel")) {
-            coordinator()->captureArea();
+            coordinator()->capture(CaptureMode::area);
             const auto &callbacks = m_overlays.created.first().callbacks;
             (how == QLatin1String("escape") ? callbacks.onEscape : callbacks.onCancel)();
             QVERIFY(m_overlays.created.first().state->withdrawn);
             QVERIFY(!coordinator()->isSelecting());
         } else if (how == QLatin1String("window gone")) {
             m_capture.nextOutcome = CaptureOutcome::none();
-            coordinator()->captureWindow();
+            coordinator()->capture(CaptureMode::window);
             m_overlays.created.first().callbacks.onWindow(5);
             QTRY_COMPARE(m_capture.windowRequests.size(), 1);
         } else if (how == QLatin1String("display gone")) {
             m_capture.nextOutcome = CaptureOutcome::none();
-            coordinator()->captureFullScreen();
+            coordinator()->capture(CaptureMode::screen);
         } else if (how == QLatin1String("no screen")) {
             m_screens.screenList.clear();
             m_screens.primary.reset();
-            coordinator()->captureFullScreen();
-            coordinator()->captureArea();
+            coordinator()->capture(CaptureMode::screen);
+            coordinator()->capture(CaptureMode::area);
             QVERIFY(m_overlays.created.isEmpty());
         } else if (how == QLatin1String("no store")) {
             CaptureManager::Dependencies deps {&m_screens, &m_capture, &m_windows, &m_overlays, &m_editors};
             auto orphan = std::make_unique<CaptureManager>(deps); // no store
-            orphan->captureFullScreen();
+            orphan->capture(CaptureMode::screen);
             QTest::qWait(50);
             QCOMPARE(m_capture.displayRequests.size(), 1);
         }
@@ -559,10 +556,10 @@ private Q_SLOTS:
         RecordingLogSink log;
         m_capture.nextOutcome = CaptureOutcome::failure(QStringLiteral("X error 8 %s%n"));
         if (window) {
-            coordinator()->captureWindow();
+            coordinator()->capture(CaptureMode::window);
             m_overlays.created.first().callbacks.onWindow(9);
         } else {
-            coordinator()->captureFullScreen();
+            coordinator()->capture(CaptureMode::screen);
         }
         QTRY_COMPARE(log.lines().size(), 1);
         QCOMPARE(log.lines().first(), expected);
@@ -592,8 +589,8 @@ private Q_SLOTS:
         m_capture.permissionGranted = preflight;
         m_capture.grantOnRequest = grant;
         m_state->setScreenPermissionDenied(!denied); // the flag must really change
-        coordinator()->captureFullScreen();
-        coordinator()->captureArea();
+        coordinator()->capture(CaptureMode::screen);
+        coordinator()->capture(CaptureMode::area);
         QCOMPARE(m_state->screenPermissionDenied(), denied);
         QCOMPARE(m_capture.permissionRequests, denied ? 2 : requests);
         QCOMPARE(m_capture.displayRequests.size(), captures);
@@ -617,7 +614,7 @@ private Q_SLOTS:
 
     void coordinatorGoneDropsPendingCapture()
     {
-        coordinator()->captureArea();
+        coordinator()->capture(CaptureMode::area);
         const auto callbacks = m_overlays.created.first().callbacks;
         m_state.reset(); // takes the coordinator with it
         callbacks.onArea(QRectF(0, 0, 50, 50));

@@ -39,7 +39,7 @@ class TestOverlayWindow : public QObject
 private Q_SLOTS:
     void dimsAllButTheDraggedRectangle()
     {
-        OverlayWindow window(SelectionMode::area, screen, {}, solidStill(Qt::white), {});
+        OverlayWindow window(CaptureMode::area, screen, std::nullopt, solidStill(Qt::white), {});
         window.present();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         SelectionOverlayView *view = window.view();
@@ -64,7 +64,7 @@ private Q_SLOTS:
 
     void hintShowsAtTheTopWhileIdle()
     {
-        OverlayWindow window(SelectionMode::window, screen, {}, solidStill(Qt::white), {});
+        OverlayWindow window(CaptureMode::window, screen, QList<WindowInfo> {}, solidStill(Qt::white), {});
         window.present();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QImage shown = window.view()->grab().toImage();
@@ -90,7 +90,7 @@ private Q_SLOTS:
         callbacks.onEscape = [&escapes] { ++escapes; };
         callbacks.onCancel = [&cancels] { ++cancels; };
         {
-            OverlayWindow window(SelectionMode::area, screen, {}, solidStill(Qt::gray), callbacks);
+            OverlayWindow window(CaptureMode::area, screen, std::nullopt, solidStill(Qt::gray), callbacks);
             window.present();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::CrossCursor);
@@ -112,7 +112,7 @@ private Q_SLOTS:
 
         // Destroyed while shown: the cursor is restored as well.
         {
-            OverlayWindow window(SelectionMode::window, screen, {}, solidStill(Qt::gray), {});
+            OverlayWindow window(CaptureMode::window, screen, QList<WindowInfo> {}, solidStill(Qt::gray), {});
             window.present();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             QVERIFY(QGuiApplication::overrideCursor());

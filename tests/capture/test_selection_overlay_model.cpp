@@ -96,10 +96,12 @@ private Q_SLOTS:
         QFETCH(std::optional<QRectF>, area);
         QFETCH(int, cancels);
 
-        // An area dragged in place of a window picks no window either.
-        for (const SelectionMode mode : {SelectionMode::area, SelectionMode::areaForWindow}) {
+        // An area dragged in place of a window (no window list) picks no window either.
+        for (const CaptureMode mode : {CaptureMode::area, CaptureMode::window}) {
             Outcome outcome;
-            SelectionOverlayModel model(mode, {front}, recordInto(outcome));
+            const std::optional<QList<WindowInfo>> windows
+                = mode == CaptureMode::area ? std::optional(QList<WindowInfo> {front}) : std::nullopt;
+            SelectionOverlayModel model(mode, windows, recordInto(outcome));
             gesture(model, points);
             checkAreaOutcome(model, outcome, area, cancels);
         }
@@ -108,7 +110,7 @@ private Q_SLOTS:
     void dragShowsTheRectangleAndHidesTheHint()
     {
         Outcome outcome;
-        SelectionOverlayModel model(SelectionMode::area, {}, recordInto(outcome));
+        SelectionOverlayModel model(CaptureMode::area, std::nullopt, recordInto(outcome));
         QVERIFY(model.hintVisible());
         model.press({300, 200});
         QVERIFY(!model.move({301, 201}));
@@ -147,7 +149,7 @@ private Q_SLOTS:
         QFETCH(quint32, picked);
 
         Outcome outcome;
-        SelectionOverlayModel model(SelectionMode::window, windows, recordInto(outcome));
+        SelectionOverlayModel model(CaptureMode::window, windows, recordInto(outcome));
         model.move(point);
         if (picked) {
             QVERIFY(model.hovered());
@@ -172,7 +174,7 @@ private Q_SLOTS:
     void windowHoverFollowsThePointerAndLeaves()
     {
         Outcome outcome;
-        SelectionOverlayModel model(SelectionMode::window, {front, behind}, recordInto(outcome));
+        SelectionOverlayModel model(CaptureMode::window, QList<WindowInfo> {front, behind}, recordInto(outcome));
         QVERIFY(model.move({200, 200}));
         QCOMPARE(model.hovered()->id, quint32(11));
         QVERIFY(!model.move({210, 210})); // same window: nothing to repaint
@@ -236,11 +238,11 @@ private Q_SLOTS:
     void hintTextFollowsTheMode()
     {
         Outcome outcome;
-        QCOMPARE(SelectionOverlayModel(SelectionMode::area, {}, recordInto(outcome)).hintText(),
+        QCOMPARE(SelectionOverlayModel(CaptureMode::area, std::nullopt, recordInto(outcome)).hintText(),
             QStringLiteral("Drag to capture an area — Esc to cancel"));
-        QCOMPARE(SelectionOverlayModel(SelectionMode::window, {}, recordInto(outcome)).hintText(),
+        QCOMPARE(SelectionOverlayModel(CaptureMode::window, QList<WindowInfo> {}, recordInto(outcome)).hintText(),
             QStringLiteral("Click a window to capture it — Esc to cancel"));
-        QCOMPARE(SelectionOverlayModel(SelectionMode::areaForWindow, {}, recordInto(outcome)).hintText(),
+        QCOMPARE(SelectionOverlayModel(CaptureMode::window, std::nullopt, recordInto(outcome)).hintText(),
             QStringLiteral("Windows cannot be picked on this desktop: drag over the window — Esc to cancel"));
     }
 };

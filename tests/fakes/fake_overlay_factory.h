@@ -33,9 +33,9 @@ public:
 
     struct Created
     {
-        velkin::SelectionMode mode;
+        velkin::CaptureMode mode;
         velkin::ScreenInfo screen;
-        QList<velkin::WindowInfo> windows;
+        std::optional<QList<velkin::WindowInfo>> windows;
         QImage still;
         velkin::SelectionCallbacks callbacks;
         std::shared_ptr<State> state;
@@ -43,8 +43,9 @@ public:
 
     QList<Created> created;
 
-    std::unique_ptr<velkin::SelectionOverlay> create(velkin::SelectionMode mode, const velkin::ScreenInfo &screen,
-        const QList<velkin::WindowInfo> &windows, const QImage &still, velkin::SelectionCallbacks callbacks) override
+    std::unique_ptr<velkin::SelectionOverlay> create(velkin::CaptureMode mode, const velkin::ScreenInfo &screen,
+        const std::optional<QList<velkin::WindowInfo>> &windows, const QImage &still,
+        velkin::SelectionCallbacks callbacks) override
     {
         auto state = std::make_shared<State>();
         created.append({mode, screen, windows, still, std::move(callbacks), state});

@@ -223,7 +223,7 @@ private Q_SLOTS:
         quint32 picked = 0;
         SelectionCallbacks callbacks;
         callbacks.onWindow = [&picked](quint32 id) { picked = id; };
-        SelectionOverlayModel model(SelectionMode::window, windows, callbacks);
+        SelectionOverlayModel model(CaptureMode::window, windows, callbacks);
         model.move({315, 315});
         model.press({315, 315});
         model.release({315, 315});

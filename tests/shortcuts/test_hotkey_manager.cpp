@@ -7,7 +7,6 @@
 #include <QTest>
 
 using namespace velkin;
-using Action = HotkeyManager::Action;
 
 namespace {
 
@@ -40,7 +39,8 @@ private Q_SLOTS:
         QCOMPARE(describe(backend.registered()), defaultRegistrations);
         for (const auto &registered : backend.registered())
             QCOMPARE(registered.id.signature, 0x56534E50u); // 'VSNP'
-        QCOMPARE(manager.registeredActions(), (QList<Action> {Action::fullScreen, Action::area, Action::window}));
+        QCOMPARE(manager.registeredModes(),
+            (QList<CaptureMode> {CaptureMode::screen, CaptureMode::area, CaptureMode::window}));
 
         // A second registration of the same table replaces the first.
         manager.registerShortcuts(ShortcutStore::defaultShortcuts());
@@ -48,7 +48,7 @@ private Q_SLOTS:
 
         manager.registerShortcuts({});
         QVERIFY(backend.registered().isEmpty());
-        QVERIFY(manager.registeredActions().isEmpty());
+        QVERIFY(manager.registeredModes().isEmpty());
         QCOMPARE(backend.unknownUnregistrations(), 0);
     }
 
@@ -74,7 +74,7 @@ private Q_SLOTS:
         FakeHotkeyBackend backend;
         ShortcutTable table = ShortcutStore::defaultShortcuts();
         if (shareOneCombination)
-            table[Action::area] = table[Action::fullScreen]; // tried after full screen
+            table[CaptureMode::area] = table[CaptureMode::screen]; // tried after full screen
         else
             backend.refuse(21, optionShift, 10);
 
@@ -82,9 +82,9 @@ private Q_SLOTS:
         manager.registerShortcuts(table);
         QCOMPARE(log.lines(), QStringList {logLine});
         QCOMPARE(describe(backend.registered()), registered);
-        QCOMPARE(manager.registeredActions(), (QList<Action> {Action::fullScreen, Action::window}));
+        QCOMPARE(manager.registeredModes(), (QList<CaptureMode> {CaptureMode::screen, CaptureMode::window}));
 
-        // The refused action has nothing to unregister.
+        // The refused mode has nothing to unregister.
         manager.unregisterAll();
         QVERIFY(backend.registered().isEmpty());
         QCOMPARE(backend.unknownUnregistrations(), 0);
@@ -94,18 +94,18 @@ private Q_SLOTS:
     {
         FakeHotkeyBackend backend;
         HotkeyManager manager(&backend);
-        QList<Action> handled;
-        manager.install([&handled](Action action) { handled.append(action); });
+        QList<CaptureMode> handled;
+        manager.install([&handled](CaptureMode mode) { handled.append(mode); });
         manager.registerShortcuts(ShortcutStore::defaultShortcuts());
 
         QVERIFY(backend.press(23, optionShift));
         QVERIFY(backend.press(20, optionShift));
         // Answered at once; the actions run on a later turn of the event loop.
         QVERIFY(handled.isEmpty());
-        QTRY_COMPARE(handled, (QList<Action> {Action::window, Action::fullScreen}));
+        QTRY_COMPARE(handled, (QList<CaptureMode> {CaptureMode::window, CaptureMode::screen}));
         QVERIFY(backend.press(21, optionShift));
         QTRY_COMPARE(handled.size(), 3);
-        QCOMPARE(handled.last(), Action::area);
+        QCOMPARE(handled.last(), CaptureMode::area);
     }
 
     void pressesThatStartNothing_data()
@@ -125,7 +125,7 @@ private Q_SLOTS:
         FakeHotkeyBackend backend;
         HotkeyManager manager(&backend);
         int handled = 0;
-        manager.install(withHandler ? HotkeyManager::Handler([&handled](Action) { ++handled; }) : nullptr);
+        manager.install(withHandler ? HotkeyManager::Handler([&handled](CaptureMode) { ++handled; }) : nullptr);
         backend.deliver({HotkeyManager::signature, number});
         backend.deliver({HotkeyManager::signature, 2}); // a good one after it
         QTest::qWait(50);
@@ -138,7 +138,7 @@ private Q_SLOTS:
         int handled = 0;
         {
             HotkeyManager manager(&backend);
-            manager.install([&handled](Action) { ++handled; });
+            manager.install([&handled](CaptureMode) { ++handled; });
             manager.registerShortcuts(ShortcutStore::defaultShortcuts());
             QVERIFY(backend.press(20, optionShift)); // queued, not run yet
         }
@@ -153,14 +153,14 @@ private Q_SLOTS:
         FakeHotkeyBackend backend;
         auto manager = std::make_unique<HotkeyManager>(&backend);
         ShortcutStore store(nullptr);
-        QList<Action> handled;
-        wireHotkeys(manager.get(), &store, [&handled](Action action) { handled.append(action); });
+        QList<CaptureMode> handled;
+        wireHotkeys(manager.get(), &store, [&handled](CaptureMode mode) { handled.append(mode); });
         QCOMPARE(describe(backend.registered()), defaultRegistrations);
         QVERIFY(backend.press(21, optionShift));
-        QTRY_COMPARE(handled, QList<Action> {Action::area});
+        QTRY_COMPARE(handled, QList<CaptureMode> {CaptureMode::area});
 
         // A change re-registers the whole table: the old combination is gone.
-        store.setShortcut(Action::area, Shortcut {96, 0x1100, QStringLiteral("F5")});
+        store.setShortcut(CaptureMode::area, Shortcut {96, 0x1100, QStringLiteral("F5")});
         QCOMPARE(describe(backend.registered()), (QStringList {"1:20/2560", "2:96/4352", "3:23/2560"}));
         QVERIFY(!backend.press(21, optionShift));
 
@@ -175,7 +175,7 @@ private Q_SLOTS:
         // The store's connections do not keep the manager: once it is gone they do nothing.
         manager.reset();
         QVERIFY(backend.registered().isEmpty());
-        store.setShortcut(Action::window, Shortcut {0, 0x100, QStringLiteral("A")});
+        store.setShortcut(CaptureMode::window, Shortcut {0, 0x100, QStringLiteral("A")});
         store.suspendHotkeys(false);
         QVERIFY(backend.registered().isEmpty());
     }

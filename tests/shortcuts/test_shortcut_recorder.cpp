@@ -8,7 +8,6 @@
 #include <QTest>
 
 using namespace velkin;
-using Action = ShortcutRecorder::Action;
 
 namespace {
 
@@ -56,7 +55,7 @@ class TestShortcutRecorder : public QObject
 private Q_SLOTS:
     void transitions_data()
     {
-        QTest::addColumn<Action>("action");
+        QTest::addColumn<CaptureMode>("mode");
         QTest::addColumn<QList<Step>>("steps");
         QTest::addColumn<bool>("recording");
         QTest::addColumn<QString>("errorText"); // empty: none
@@ -65,68 +64,69 @@ private Q_SLOTS:
 
         const QList<bool> on {true};
         const QList<bool> onOff {true, false};
-        QTest::newRow("button starts") << Action::area << QList<Step> {button()} << true << QString() << on
+        QTest::newRow("button starts") << CaptureMode::area << QList<Step> {button()} << true << QString() << on
                                        << QStringLiteral("Alt+Shift+4");
-        QTest::newRow("button again stops") << Action::area << QList<Step> {button(), button()} << false << QString()
-                                            << onOff << QStringLiteral("Alt+Shift+4");
-        QTest::newRow("escape stops") << Action::area << QList<Step> {button(), key(keyEscape, {}, "⎋")} << false
+        QTest::newRow("button again stops") << CaptureMode::area << QList<Step> {button(), button()} << false
+                                            << QString() << onOff << QStringLiteral("Alt+Shift+4");
+        QTest::newRow("escape stops") << CaptureMode::area << QList<Step> {button(), key(keyEscape, {}, "⎋")} << false
                                       << QString() << onOff << QStringLiteral("Alt+Shift+4");
         QTest::newRow("escape with modifiers stops")
-            << Action::area
+            << CaptureMode::area
             << QList<Step> {button(), key(keyEscape, Qt::ControlModifier | Qt::MetaModifier | Qt::ShiftModifier, "⎋")}
             << false << QString() << onOff << QStringLiteral("Alt+Shift+4");
-        QTest::newRow("plain key keeps recording") << Action::area << QList<Step> {button(), key(keyA, {}, "A")} << true
-                                                   << includeModifier << on << QStringLiteral("Alt+Shift+4");
+        QTest::newRow("plain key keeps recording") << CaptureMode::area << QList<Step> {button(), key(keyA, {}, "A")}
+                                                   << true << includeModifier << on << QStringLiteral("Alt+Shift+4");
         QTest::newRow("shift alone is not enough")
-            << Action::area << QList<Step> {button(), key(keyA, Qt::ShiftModifier, "A")} << true << includeModifier
+            << CaptureMode::area << QList<Step> {button(), key(keyA, Qt::ShiftModifier, "A")} << true << includeModifier
             << on << QStringLiteral("Alt+Shift+4");
         QTest::newRow("keypad flag does not count")
-            << Action::area << QList<Step> {button(), key(keyA, Qt::KeypadModifier | Qt::ShiftModifier, "A")} << true
-            << includeModifier << on << QStringLiteral("Alt+Shift+4");
+            << CaptureMode::area << QList<Step> {button(), key(keyA, Qt::KeypadModifier | Qt::ShiftModifier, "A")}
+            << true << includeModifier << on << QStringLiteral("Alt+Shift+4");
         QTest::newRow("full screen's combination for area")
-            << Action::area << QList<Step> {button(), key(key3, optionShift, "3")} << true
+            << CaptureMode::area << QList<Step> {button(), key(key3, optionShift, "3")} << true
             << QStringLiteral("Already used by Full screen.") << on << QStringLiteral("Alt+Shift+4");
         QTest::newRow("area's combination for window")
-            << Action::window << QList<Step> {button(), key(key4, optionShift, "4")} << true
+            << CaptureMode::window << QList<Step> {button(), key(key4, optionShift, "4")} << true
             << QStringLiteral("Already used by Area.") << on << QStringLiteral("Alt+Shift+4");
         QTest::newRow("own combination is accepted")
-            << Action::area << QList<Step> {button(), key(key4, optionShift, "4")} << false << QString() << onOff
+            << CaptureMode::area << QList<Step> {button(), key(key4, optionShift, "4")} << false << QString() << onOff
             << QStringLiteral("Alt+Shift+4");
         QTest::newRow("control command F5 stored")
-            << Action::area << QList<Step> {button(), key(keyF5, Qt::ControlModifier | Qt::MetaModifier, "F5")} << false
-            << QString() << onOff << QStringLiteral("Super+Ctrl+F5");
+            << CaptureMode::area << QList<Step> {button(), key(keyF5, Qt::ControlModifier | Qt::MetaModifier, "F5")}
+            << false << QString() << onOff << QStringLiteral("Super+Ctrl+F5");
         QTest::newRow("success clears the message")
-            << Action::area
+            << CaptureMode::area
             << QList<Step> {button(), key(keyA, {}, "A"), key(keyF5, Qt::ControlModifier | Qt::MetaModifier, "F5")}
             << false << QString() << onOff << QStringLiteral("Super+Ctrl+F5");
         QTest::newRow("success after a clash clears the message")
-            << Action::window
+            << CaptureMode::window
             << QList<Step> {button(), key(key4, optionShift, "4"), key(keyF5, Qt::ControlModifier, "F5")} << false
             << QString() << onOff << QStringLiteral("Alt+Shift+4");
         QTest::newRow("message stays after escape")
-            << Action::area << QList<Step> {button(), key(key3, optionShift, "3"), key(keyEscape, {}, "⎋")} << false
-            << QStringLiteral("Already used by Full screen.") << onOff << QStringLiteral("Alt+Shift+4");
+            << CaptureMode::area << QList<Step> {button(), key(key3, optionShift, "3"), key(keyEscape, {}, "⎋")}
+            << false << QStringLiteral("Already used by Full screen.") << onOff << QStringLiteral("Alt+Shift+4");
         QTest::newRow("next recording clears the message")
-            << Action::area << QList<Step> {button(), key(keyA, {}, "A"), button(), button()} << true << QString()
+            << CaptureMode::area << QList<Step> {button(), key(keyA, {}, "A"), button(), button()} << true << QString()
             << QList<bool> {true, false, true} << QStringLiteral("Alt+Shift+4");
-        QTest::newRow("leaving while recording stops") << Action::area << QList<Step> {button(), leave()} << false
+        QTest::newRow("leaving while recording stops") << CaptureMode::area << QList<Step> {button(), leave()} << false
                                                        << QString() << onOff << QStringLiteral("Alt+Shift+4");
         QTest::newRow("leaving takes the message along")
-            << Action::area << QList<Step> {button(), key(key3, optionShift, "3"), leave()} << false << QString()
+            << CaptureMode::area << QList<Step> {button(), key(key3, optionShift, "3"), leave()} << false << QString()
             << onOff << QStringLiteral("Alt+Shift+4");
         QTest::newRow("leaving after a cancelled try takes its message along")
-            << Action::area << QList<Step> {button(), key(keyA, {}, "A"), button(), leave()} << false << QString()
+            << CaptureMode::area << QList<Step> {button(), key(keyA, {}, "A"), button(), leave()} << false << QString()
             << onOff << QStringLiteral("Alt+Shift+4");
-        QTest::newRow("leaving while idle does nothing") << Action::area << QList<Step> {leave()} << false << QString()
-                                                         << QList<bool> {} << QStringLiteral("Alt+Shift+4");
-        QTest::newRow("reset leaves the recording and message")
-            << Action::window << QList<Step> {button(), key(keyA, {}, "A"), reset()} << true << includeModifier << on
+        QTest::newRow("leaving while idle does nothing")
+            << CaptureMode::area << QList<Step> {leave()} << false << QString() << QList<bool> {}
             << QStringLiteral("Alt+Shift+4");
+        QTest::newRow("reset leaves the recording and message")
+            << CaptureMode::window << QList<Step> {button(), key(keyA, {}, "A"), reset()} << true << includeModifier
+            << on << QStringLiteral("Alt+Shift+4");
     }
 
     void transitions()
     {
-        QFETCH(Action, action);
+        QFETCH(CaptureMode, mode);
         QFETCH(QList<Step>, steps);
         QFETCH(bool, recording);
         QFETCH(QString, errorText);
@@ -138,7 +138,7 @@ private Q_SLOTS:
         QObject::connect(
             &store, &ShortcutStore::suspendRequested, [&suspends](bool suspend) { suspends.append(suspend); });
         FakeKeyMonitorSource keys;
-        ShortcutRecorder recorder(action, &store, &keys);
+        ShortcutRecorder recorder(mode, &store, &keys);
 
         for (const Step &step : steps) {
             if (step.kind == QLatin1String("button"))
@@ -156,7 +156,7 @@ private Q_SLOTS:
         QCOMPARE(recorder.errorText().value_or(QString()), errorText);
         QCOMPARE(recorder.errorText().has_value(), !errorText.isEmpty());
         QCOMPARE(suspends, suspendCalls);
-        QCOMPARE(ShortcutStore::displayLabel(store.currentShortcut(Action::area)), areaLabel);
+        QCOMPARE(ShortcutStore::displayLabel(store.currentShortcut(CaptureMode::area)), areaLabel);
     }
 
     void validCombinationIsStoredOnce()
@@ -167,14 +167,14 @@ private Q_SLOTS:
         int changes = 0;
         QObject::connect(&store, &ShortcutStore::shortcutsChanged, [&changes] { ++changes; });
         FakeKeyMonitorSource keys;
-        ShortcutRecorder recorder(Action::area, &store, &keys);
+        ShortcutRecorder recorder(CaptureMode::area, &store, &keys);
         recorder.startRecording();
         QVERIFY(keys.press({keyF5, Qt::ControlModifier | Qt::MetaModifier, QStringLiteral("F5")}));
         QCOMPARE(changes, 1);
-        QCOMPARE(store.currentShortcut(Action::area), (Shortcut {keyF5, 0x1100, QStringLiteral("F5")}));
+        QCOMPARE(store.currentShortcut(CaptureMode::area), (Shortcut {keyF5, 0x1100, QStringLiteral("F5")}));
         // Saved: a new store reads it back.
         ShortcutStore reloaded(&settings);
-        QCOMPARE(reloaded.currentShortcut(Action::area), (Shortcut {keyF5, 0x1100, QStringLiteral("F5")}));
+        QCOMPARE(reloaded.currentShortcut(CaptureMode::area), (Shortcut {keyF5, 0x1100, QStringLiteral("F5")}));
         // A key after the recording ended reaches nothing.
         QVERIFY(!keys.press({keyA, Qt::ControlModifier, QStringLiteral("A")}));
     }
@@ -187,7 +187,7 @@ private Q_SLOTS:
             &store, &ShortcutStore::suspendRequested, [&suspends](bool suspend) { suspends.append(suspend); });
         FakeKeyMonitorSource keys;
         keys.setRefuse(true);
-        ShortcutRecorder recorder(Action::area, &store, &keys);
+        ShortcutRecorder recorder(CaptureMode::area, &store, &keys);
         recorder.startRecording();
         QVERIFY(recorder.isRecording());
         QVERIFY(!recorder.hasMonitor());
@@ -204,7 +204,7 @@ private Q_SLOTS:
             &store, &ShortcutStore::suspendRequested, [&suspends](bool suspend) { suspends.append(suspend); });
         FakeKeyMonitorSource keys;
         {
-            ShortcutRecorder recorder(Action::window, &store, &keys);
+            ShortcutRecorder recorder(CaptureMode::window, &store, &keys);
             recorder.startRecording();
         }
         QCOMPARE(suspends, (QList<bool> {true, false}));
@@ -218,8 +218,8 @@ private Q_SLOTS:
         QObject::connect(
             &store, &ShortcutStore::suspendRequested, [&suspends](bool suspend) { suspends.append(suspend); });
         FakeKeyMonitorSource areaKeys, windowKeys;
-        ShortcutRecorder area(Action::area, &store, &areaKeys);
-        ShortcutRecorder window(Action::window, &store, &windowKeys);
+        ShortcutRecorder area(CaptureMode::area, &store, &areaKeys);
+        ShortcutRecorder window(CaptureMode::window, &store, &windowKeys);
         area.startRecording();
         window.startRecording();
         area.stopRecording();

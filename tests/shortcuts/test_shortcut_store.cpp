@@ -10,7 +10,6 @@
 #include <QTest>
 
 using namespace velkin;
-using Action = HotkeyManager::Action;
 
 namespace {
 
@@ -20,7 +19,7 @@ QString describe(const ShortcutTable &table)
     QStringList parts;
     for (auto it = table.cbegin(); it != table.cend(); ++it) {
         parts.append(QStringLiteral("%1:%2/%3/%4")
-                         .arg(HotkeyManager::rawValue(it.key()))
+                         .arg(captureModeNumber(it.key()))
                          .arg(it.value().keyCode)
                          .arg(it.value().carbonModifiers)
                          .arg(it.value().keyLabel));
@@ -28,10 +27,10 @@ QString describe(const ShortcutTable &table)
     return parts.join(QLatin1Char(' '));
 }
 
-ShortcutTable defaultsWith(Action action, const Shortcut &shortcut)
+ShortcutTable defaultsWith(CaptureMode mode, const Shortcut &shortcut)
 {
     ShortcutTable table = ShortcutStore::defaultShortcuts();
-    table.insert(action, shortcut);
+    table.insert(mode, shortcut);
     return table;
 }
 
@@ -74,18 +73,18 @@ private Q_SLOTS:
 
         QTest::newRow("nothing stored") << QVariant() << defaults;
         QTest::newRow("only area") << QVariant(QByteArray("[2," + area + "]"))
-                                   << describe(defaultsWith(Action::area, controlShiftA));
+                                   << describe(defaultsWith(CaptureMode::area, controlShiftA));
         QTest::newRow("key 7 ignored, the others apply")
             << QVariant(QByteArray("[7," + area + ",1," + f5 + "]"))
-            << describe(defaultsWith(Action::fullScreen, controlCommandF5));
+            << describe(defaultsWith(CaptureMode::screen, controlCommandF5));
         QTest::newRow("keys 0 and 4294967295 are valid but not actions")
             << QVariant(QByteArray("[0," + area + ",4294967295," + area + ",3," + f5 + "]"))
-            << describe(defaultsWith(Action::window, controlCommandF5));
+            << describe(defaultsWith(CaptureMode::window, controlCommandF5));
         QTest::newRow("repeated key keeps its last value") << QVariant(QByteArray("[2," + f5 + ",2," + area + "]"))
-                                                           << describe(defaultsWith(Action::area, controlShiftA));
+                                                           << describe(defaultsWith(CaptureMode::area, controlShiftA));
         QTest::newRow("unknown members ignored")
             << QVariant(QByteArray(R"([2,{"keyLabel":"A","extra":[1],"keyCode":0,"carbonModifiers":4608}])"))
-            << describe(defaultsWith(Action::area, controlShiftA));
+            << describe(defaultsWith(CaptureMode::area, controlShiftA));
         QTest::newRow("empty array") << QVariant(QByteArray("[]")) << defaults;
 
         // Any of these makes the whole stored value unreadable: all defaults.
@@ -143,9 +142,9 @@ private Q_SLOTS:
             seenOnChange.append(describe(reader.shortcuts()));
         });
 
-        store.setShortcut(Action::window, controlCommandF5);
-        QCOMPARE(store.currentShortcut(Action::window), controlCommandF5);
-        QCOMPARE(seenOnChange, QStringList {describe(defaultsWith(Action::window, controlCommandF5))});
+        store.setShortcut(CaptureMode::window, controlCommandF5);
+        QCOMPARE(store.currentShortcut(CaptureMode::window), controlCommandF5);
+        QCOMPARE(seenOnChange, QStringList {describe(defaultsWith(CaptureMode::window, controlCommandF5))});
         QCOMPARE(changed.count(), 1);
 
         const QVariant stored = storedValue();
@@ -170,19 +169,21 @@ private Q_SLOTS:
     {
         auto settings = openSettings();
         ShortcutStore store(settings.get());
-        QCOMPARE(ShortcutStore::displayLabel(store.currentShortcut(Action::fullScreen)), QStringLiteral("Alt+Shift+3"));
-        QCOMPARE(ShortcutStore::displayLabel(store.currentShortcut(Action::area)), QStringLiteral("Alt+Shift+4"));
-        QCOMPARE(ShortcutStore::displayLabel(store.currentShortcut(Action::window)), QStringLiteral("Alt+Shift+5"));
+        QCOMPARE(
+            ShortcutStore::displayLabel(store.currentShortcut(CaptureMode::screen)), QStringLiteral("Alt+Shift+3"));
+        QCOMPARE(ShortcutStore::displayLabel(store.currentShortcut(CaptureMode::area)), QStringLiteral("Alt+Shift+4"));
+        QCOMPARE(
+            ShortcutStore::displayLabel(store.currentShortcut(CaptureMode::window)), QStringLiteral("Alt+Shift+5"));
         settings->sync();
         QVERIFY(!openSettings()->contains(ShortcutStore::settingsKey));
     }
 
-    void conflictingAction_data()
+    void conflictingMode_data()
     {
         QTest::addColumn<quint32>("keyCode");
         QTest::addColumn<quint32>("modifiers");
         QTest::addColumn<int>("editing");
-        QTest::addColumn<int>("expected"); // raw value; 0 for none
+        QTest::addColumn<int>("expected"); // the mode's number; 0 for none
 
         const quint32 optionShift = CarbonModifier::option | CarbonModifier::shift;
         QTest::newRow("own shortcut") << 21u << optionShift << 2 << 0;
@@ -192,7 +193,7 @@ private Q_SLOTS:
         QTest::newRow("same modifiers, other key") << 22u << optionShift << 2 << 0;
     }
 
-    void conflictingAction()
+    void conflictingMode()
     {
         QFETCH(quint32, keyCode);
         QFETCH(quint32, modifiers);
@@ -200,15 +201,15 @@ private Q_SLOTS:
         QFETCH(int, expected);
 
         ShortcutStore store(nullptr);
-        const auto conflict = store.conflictingAction(keyCode, modifiers, *HotkeyManager::actionFromRawValue(editing));
-        QCOMPARE(conflict ? int(HotkeyManager::rawValue(*conflict)) : 0, expected);
+        const auto conflict = store.conflictingMode(keyCode, modifiers, *captureModeFromNumber(editing));
+        QCOMPARE(conflict ? int(captureModeNumber(*conflict)) : 0, expected);
     }
 
     void conflictsIgnoreLabels()
     {
         ShortcutStore store(nullptr);
-        store.setShortcut(Action::window, Shortcut {96, 0x1100, QStringLiteral("whatever")});
-        QCOMPARE(store.conflictingAction(96, 0x1100, Action::area), std::optional(Action::window));
+        store.setShortcut(CaptureMode::window, Shortcut {96, 0x1100, QStringLiteral("whatever")});
+        QCOMPARE(store.conflictingMode(96, 0x1100, CaptureMode::area), std::optional(CaptureMode::window));
     }
 
     // The text every view shows for a shortcut: the desktop's own words, in

@@ -15,7 +15,6 @@
 #include <functional>
 
 using namespace velkin;
-using Action = HotkeyManager::Action;
 
 namespace {
 
@@ -51,7 +50,7 @@ private:
     std::unique_ptr<X11HotkeyBackend> m_backend;
     std::unique_ptr<HotkeyManager> m_hotkeys;
     std::unique_ptr<ShortcutStore> m_store;
-    QList<Action> m_handled;
+    QList<CaptureMode> m_handled;
 
     void wire(const ShortcutTable &table = ShortcutStore::defaultShortcuts())
     {
@@ -59,7 +58,7 @@ private:
         for (auto it = table.cbegin(); it != table.cend(); ++it)
             m_store->setShortcut(it.key(), it.value());
         m_hotkeys = std::make_unique<HotkeyManager>(m_backend.get());
-        wireHotkeys(m_hotkeys.get(), m_store.get(), [this](Action action) { m_handled.append(action); });
+        wireHotkeys(m_hotkeys.get(), m_store.get(), [this](CaptureMode mode) { m_handled.append(mode); });
     }
 
     bool waitUntil(const std::function<bool()> &condition, int milliseconds = 3000)
@@ -73,16 +72,16 @@ private:
         return true;
     }
 
-    // Presses `combo` and waits for `action`. With none: presses `combo`, then
+    // Presses `combo` and waits for `mode`. With none: presses `combo`, then
     // `witness` (a combination known to fire), and checks that only the
     // witness fired; without a witness, waits half a second for nothing.
-    bool pressAndExpect(const QString &combo, std::optional<Action> action, const QString &witness = QString())
+    bool pressAndExpect(const QString &combo, std::optional<CaptureMode> mode, const QString &witness = QString())
     {
         m_handled.clear();
         if (!pressKeys(combo))
             return false;
-        if (action)
-            return waitUntil([this] { return !m_handled.isEmpty(); }) && m_handled == QList<Action> {*action};
+        if (mode)
+            return waitUntil([this] { return !m_handled.isEmpty(); }) && m_handled == QList<CaptureMode> {*mode};
         if (witness.isEmpty()) {
             QTest::qWait(500);
             return m_handled.isEmpty();
@@ -113,9 +112,9 @@ private Q_SLOTS:
     void defaultsFireTheirActions()
     {
         wire();
-        QVERIFY(pressAndExpect("alt+shift+3", Action::fullScreen));
-        QVERIFY(pressAndExpect("alt+shift+4", Action::area));
-        QVERIFY(pressAndExpect("alt+shift+5", Action::window));
+        QVERIFY(pressAndExpect("alt+shift+3", CaptureMode::screen));
+        QVERIFY(pressAndExpect("alt+shift+4", CaptureMode::area));
+        QVERIFY(pressAndExpect("alt+shift+5", CaptureMode::window));
         // Other modifiers with the same key are not ours.
         QVERIFY(pressAndExpect("alt+3", std::nullopt, "alt+shift+3"));
         QVERIFY(pressAndExpect("ctrl+alt+shift+3", std::nullopt, "alt+shift+3"));
@@ -138,22 +137,22 @@ private Q_SLOTS:
             on.push_back(std::make_unique<LockKeyOn>(lock));
             QVERIFY(on.back()->pressed());
         }
-        QVERIFY(pressAndExpect("alt+shift+3", Action::fullScreen));
-        QVERIFY(pressAndExpect("alt+shift+5", Action::window));
+        QVERIFY(pressAndExpect("alt+shift+3", CaptureMode::screen));
+        QVERIFY(pressAndExpect("alt+shift+5", CaptureMode::window));
     }
 
     void changedShortcutMovesTheGrab()
     {
         wire();
-        m_store->setShortcut(Action::area, Shortcut {96, CarbonModifier::control | CarbonModifier::command, "F5"});
+        m_store->setShortcut(CaptureMode::area, Shortcut {96, CarbonModifier::control | CarbonModifier::command, "F5"});
         QCOMPARE(probeKeyGrab("alt+shift+4"), QStringLiteral("ready"));
         QCOMPARE(probeKeyGrab("ctrl+super+F5"), QStringLiteral("refused 10"));
         QVERIFY(pressAndExpect("alt+shift+4", std::nullopt, "alt+shift+3"));
-        QVERIFY(pressAndExpect("ctrl+super+F5", Action::area));
+        QVERIFY(pressAndExpect("ctrl+super+F5", CaptureMode::area));
 
         m_store->resetToDefaults();
         QCOMPARE(probeKeyGrab("ctrl+super+F5"), QStringLiteral("ready"));
-        QVERIFY(pressAndExpect("alt+shift+4", Action::area));
+        QVERIFY(pressAndExpect("alt+shift+4", CaptureMode::area));
     }
 
     void suspendReleasesEveryKey()
@@ -165,9 +164,9 @@ private Q_SLOTS:
             QVERIFY2(pressAndExpect(combo, std::nullopt), qPrintable(combo));
         }
         m_store->suspendHotkeys(false);
-        QVERIFY(pressAndExpect("alt+shift+3", Action::fullScreen));
-        QVERIFY(pressAndExpect("alt+shift+4", Action::area));
-        QVERIFY(pressAndExpect("alt+shift+5", Action::window));
+        QVERIFY(pressAndExpect("alt+shift+3", CaptureMode::screen));
+        QVERIFY(pressAndExpect("alt+shift+4", CaptureMode::area));
+        QVERIFY(pressAndExpect("alt+shift+5", CaptureMode::window));
     }
 
     void combinationHeldByAnotherProgram()
@@ -178,9 +177,9 @@ private Q_SLOTS:
             QVERIFY2(other.holdsGrab(), qPrintable(other.answer()));
             wire();
             QCOMPARE(log.lines(), QStringList {"VelkinSnap: hotkey registration failed (status 10)"});
-            QCOMPARE(m_hotkeys->registeredActions(), (QList<Action> {Action::fullScreen, Action::window}));
-            QVERIFY(pressAndExpect("alt+shift+3", Action::fullScreen));
-            QVERIFY(pressAndExpect("alt+shift+5", Action::window));
+            QCOMPARE(m_hotkeys->registeredModes(), (QList<CaptureMode> {CaptureMode::screen, CaptureMode::window}));
+            QVERIFY(pressAndExpect("alt+shift+3", CaptureMode::screen));
+            QVERIFY(pressAndExpect("alt+shift+5", CaptureMode::window));
         }
         // What was granted before the refusal was given back: with Caps Lock
         // on, the combination is free too.
@@ -192,11 +191,11 @@ private Q_SLOTS:
     {
         RecordingLogSink log;
         ShortcutTable table = ShortcutStore::defaultShortcuts();
-        table[Action::window] = table[Action::fullScreen];
+        table[CaptureMode::window] = table[CaptureMode::screen];
         wire(table);
         QCOMPARE(log.lines().count("VelkinSnap: hotkey registration failed (status 10)"), 1);
-        QCOMPARE(m_hotkeys->registeredActions(), (QList<Action> {Action::fullScreen, Action::area}));
-        QVERIFY(pressAndExpect("alt+shift+3", Action::fullScreen));
+        QCOMPARE(m_hotkeys->registeredModes(), (QList<CaptureMode> {CaptureMode::screen, CaptureMode::area}));
+        QVERIFY(pressAndExpect("alt+shift+3", CaptureMode::screen));
     }
 
     // Qt's key events on X11 carry the keysym with the modifiers applied; the
@@ -243,12 +242,12 @@ private Q_SLOTS:
     void keyboardLayoutChangeMovesTheGrab()
     {
         // On a French layout the A key sits where Q is on a US one.
-        wire({{Action::area, Shortcut {0, CarbonModifier::option | CarbonModifier::shift, "A"}}});
-        QVERIFY(pressAndExpect("alt+shift+a", Action::area));
+        wire({{CaptureMode::area, Shortcut {0, CarbonModifier::option | CarbonModifier::shift, "A"}}});
+        QVERIFY(pressAndExpect("alt+shift+a", CaptureMode::area));
         QCOMPARE(QProcess::execute("setxkbmap", {"fr"}), 0);
         const auto restore = qScopeGuard([] { QProcess::execute("setxkbmap", {"us"}); });
         QTRY_COMPARE_WITH_TIMEOUT(probeKeyGrab("alt+shift+a"), QStringLiteral("refused 10"), 3000);
-        QVERIFY(pressAndExpect("alt+shift+a", Action::area));
+        QVERIFY(pressAndExpect("alt+shift+a", CaptureMode::area));
     }
 };
 

@@ -95,6 +95,18 @@ void run(const std::function<void()> &action)
         action();
 }
 
+// The capture buttons, left to right.
+const struct
+{
+    const char *title;
+    const char *symbol;
+    CaptureMode mode;
+} captureButtonEntries[] = {
+    {"Area", "rectangle-dashed", CaptureMode::area},
+    {"Window", "window", CaptureMode::window},
+    {"Screen", "screen", CaptureMode::screen},
+};
+
 } // namespace
 
 MainView::MainView(AppState *appState, PanelActions actions, KeyMonitorSource *keys, QWidget *parent)
@@ -120,20 +132,12 @@ MainView::MainView(AppState *appState, PanelActions actions, KeyMonitorSource *k
     // 2. Capture buttons.
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    const struct
-    {
-        const char *title;
-        const char *symbol;
-        std::function<void()> PanelActions::*action;
-    } captureButtons[] = {
-        {"Area", "rectangle-dashed", &PanelActions::captureArea},
-        {"Window", "window", &PanelActions::captureWindow},
-        {"Screen", "screen", &PanelActions::captureFullScreen},
-    };
-    for (const auto &entry : captureButtons) {
+    for (const auto &entry : captureButtonEntries) {
         auto *button = new CaptureButton(QString::fromUtf8(entry.symbol), QString::fromUtf8(entry.title), this);
-        const auto action = entry.action;
-        connect(button, &QAbstractButton::clicked, this, [this, action] { run(m_actions.*action); });
+        connect(button, &QAbstractButton::clicked, this, [this, mode = entry.mode] {
+            if (m_actions.capture)
+                m_actions.capture(mode);
+        });
         buttons->addWidget(button, 1);
         m_captureButtons.append(button);
     }
@@ -311,12 +315,11 @@ void MainView::refreshShortcuts()
         return;
     }
     const ShortcutStore *shortcuts = m_appState->shortcuts();
-    const ShortcutStore::Action actions[]
-        = {ShortcutStore::Action::area, ShortcutStore::Action::window, ShortcutStore::Action::fullScreen};
-    for (int i = 0; i < m_captureButtons.size(); ++i)
-        m_captureButtons[i]->setShortcut(ShortcutStore::displayLabel(shortcuts->currentShortcut(actions[i])));
-    m_emptyState->setText(
-        emptyStateText(ShortcutStore::displayLabel(shortcuts->currentShortcut(ShortcutStore::Action::area))));
+    for (int i = 0; i < m_captureButtons.size(); ++i) {
+        const CaptureMode mode = captureButtonEntries[i].mode;
+        m_captureButtons[i]->setShortcut(ShortcutStore::displayLabel(shortcuts->currentShortcut(mode)));
+    }
+    m_emptyState->setText(emptyStateText(ShortcutStore::displayLabel(shortcuts->currentShortcut(CaptureMode::area))));
     Q_EMIT contentChanged();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/capture_mode.h"
 #include "library/snap.h"
 
 #include <functional>
@@ -10,9 +11,8 @@ namespace velkin {
 // unset action does nothing.
 struct PanelActions
 {
-    std::function<void()> captureArea;
-    std::function<void()> captureWindow;
-    std::function<void()> captureFullScreen;
+    // A capture button: the mode it takes.
+    std::function<void(CaptureMode)> capture;
     // The snap's editor: opened, or brought to the front when open.
     std::function<void(const Snap &)> openEditor;
     std::function<void()> openPermissionSettings;

@@ -64,12 +64,12 @@ void ShortcutButton::paintEvent(QPaintEvent *)
     painter.drawText(rect(), Qt::AlignCenter, m_recording ? recordingText : text());
 }
 
-ShortcutRecorderRow::ShortcutRecorderRow(const QString &title, ShortcutRecorder::Action action,
-    ShortcutStore *shortcuts, KeyMonitorSource *keys, QWidget *parent)
+ShortcutRecorderRow::ShortcutRecorderRow(
+    const QString &title, CaptureMode mode, ShortcutStore *shortcuts, KeyMonitorSource *keys, QWidget *parent)
     : QWidget(parent)
     , m_title(title)
     , m_shortcuts(shortcuts)
-    , m_recorder(new ShortcutRecorder(action, shortcuts, keys, this))
+    , m_recorder(new ShortcutRecorder(mode, shortcuts, keys, this))
     , m_button(new ShortcutButton(this))
     , m_error(new QLabel(this))
 {
@@ -100,7 +100,7 @@ ShortcutRecorderRow::ShortcutRecorderRow(const QString &title, ShortcutRecorder:
 
 void ShortcutRecorderRow::refresh()
 {
-    m_button->setText(ShortcutStore::displayLabel(m_shortcuts->currentShortcut(m_recorder->action())));
+    m_button->setText(ShortcutStore::displayLabel(m_shortcuts->currentShortcut(m_recorder->mode())));
     m_button->setRecording(m_recorder->isRecording());
     const std::optional<QString> &message = m_recorder->errorText();
     m_error->setText(message.value_or(QString()));

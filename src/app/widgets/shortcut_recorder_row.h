@@ -37,8 +37,8 @@ class ShortcutRecorderRow : public QWidget
     Q_OBJECT
 
 public:
-    ShortcutRecorderRow(const QString &title, ShortcutRecorder::Action action, ShortcutStore *shortcuts,
-        KeyMonitorSource *keys, QWidget *parent = nullptr);
+    ShortcutRecorderRow(const QString &title, CaptureMode mode, ShortcutStore *shortcuts, KeyMonitorSource *keys,
+        QWidget *parent = nullptr);
 
     QString title() const { return m_title; }
     ShortcutRecorder *recorder() const { return m_recorder; }

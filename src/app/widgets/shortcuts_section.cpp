@@ -58,13 +58,13 @@ ShortcutsSection::ShortcutsSection(
         applyColors(palette());
         return;
     }
-    const std::pair<const char *, ShortcutRecorder::Action> rows[] = {
-        {"Area", ShortcutRecorder::Action::area},
-        {"Window", ShortcutRecorder::Action::window},
-        {"Full screen", ShortcutRecorder::Action::fullScreen},
+    const std::pair<const char *, CaptureMode> rows[] = {
+        {"Area", CaptureMode::area},
+        {"Window", CaptureMode::window},
+        {"Full screen", CaptureMode::screen},
     };
-    for (const auto &[title, action] : rows) {
-        auto *row = new ShortcutRecorderRow(QString::fromUtf8(title), action, shortcuts, keys, m_content);
+    for (const auto &[title, mode] : rows) {
+        auto *row = new ShortcutRecorderRow(QString::fromUtf8(title), mode, shortcuts, keys, m_content);
         m_rows.append(row);
         content->addWidget(row);
     }

@@ -12,8 +12,8 @@
 
 namespace velkin {
 
-OverlayWindow::OverlayWindow(SelectionMode mode, const ScreenInfo &screen, const QList<WindowInfo> &windows,
-    const QImage &still, SelectionCallbacks callbacks)
+OverlayWindow::OverlayWindow(CaptureMode mode, const ScreenInfo &screen,
+    const std::optional<QList<WindowInfo>> &windows, const QImage &still, SelectionCallbacks callbacks)
     : QWidget(nullptr,
         Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint
             | Qt::NoDropShadowWindowHint)
@@ -91,8 +91,8 @@ void OverlayWindow::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-std::unique_ptr<SelectionOverlay> OverlayWindowFactory::create(SelectionMode mode, const ScreenInfo &screen,
-    const QList<WindowInfo> &windows, const QImage &still, SelectionCallbacks callbacks)
+std::unique_ptr<SelectionOverlay> OverlayWindowFactory::create(CaptureMode mode, const ScreenInfo &screen,
+    const std::optional<QList<WindowInfo>> &windows, const QImage &still, SelectionCallbacks callbacks)
 {
     return std::make_unique<OverlayWindow>(mode, screen, windows, still, std::move(callbacks));
 }

@@ -23,8 +23,8 @@ public:
     static constexpr int keyboardGrabAttempts = 40;
     static constexpr int keyboardGrabRetryMs = 25;
 
-    OverlayWindow(SelectionMode mode, const ScreenInfo &screen, const QList<WindowInfo> &windows, const QImage &still,
-        SelectionCallbacks callbacks);
+    OverlayWindow(CaptureMode mode, const ScreenInfo &screen, const std::optional<QList<WindowInfo>> &windows,
+        const QImage &still, SelectionCallbacks callbacks);
     ~OverlayWindow() override;
 
     std::function<void()> onEscape;
@@ -49,8 +49,8 @@ private:
 class OverlayWindowFactory : public SelectionOverlayFactory
 {
 public:
-    std::unique_ptr<SelectionOverlay> create(SelectionMode mode, const ScreenInfo &screen,
-        const QList<WindowInfo> &windows, const QImage &still, SelectionCallbacks callbacks) override;
+    std::unique_ptr<SelectionOverlay> create(CaptureMode mode, const ScreenInfo &screen,
+        const std::optional<QList<WindowInfo>> &windows, const QImage &still, SelectionCallbacks callbacks) override;
 };
 
 } // namespace velkin

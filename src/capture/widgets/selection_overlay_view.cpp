@@ -56,8 +56,8 @@ void drawBadge(QPainter &painter, const BadgeStyle &style, const QPointF &origin
 
 } // namespace
 
-SelectionOverlayView::SelectionOverlayView(
-    SelectionMode mode, QList<WindowInfo> windows, SelectionCallbacks callbacks, QImage still, QWidget *parent)
+SelectionOverlayView::SelectionOverlayView(CaptureMode mode, std::optional<QList<WindowInfo>> windows,
+    SelectionCallbacks callbacks, QImage still, QWidget *parent)
     : QWidget(parent)
     , m_model(mode, std::move(windows), std::move(callbacks))
     , m_still(std::move(still))

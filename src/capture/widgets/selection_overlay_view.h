@@ -19,8 +19,8 @@ public:
     static constexpr double dimmingOpacity = 0.28;
     static constexpr double badgeOpacity = 0.85;
 
-    SelectionOverlayView(SelectionMode mode, QList<WindowInfo> windows, SelectionCallbacks callbacks, QImage still,
-        QWidget *parent = nullptr);
+    SelectionOverlayView(CaptureMode mode, std::optional<QList<WindowInfo>> windows, SelectionCallbacks callbacks,
+        QImage still, QWidget *parent = nullptr);
     ~SelectionOverlayView() override;
 
     const SelectionOverlayModel &model() const { return m_model; }
