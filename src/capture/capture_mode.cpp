@@ -1,26 +1,22 @@
 #include "capture/capture_mode.h"
 
+#include "support/enum_names.h"
+
 namespace velkin {
 
 namespace {
 
-struct NamedMode
-{
-    CaptureMode mode;
-    const char *name;
-};
-
-constexpr NamedMode namedModes[] = {
+constexpr auto modeNames = enumNames<CaptureMode>({
     {CaptureMode::screen, "screen"},
     {CaptureMode::area, "area"},
     {CaptureMode::window, "window"},
-};
+});
 
 } // namespace
 
 std::optional<CaptureMode> captureModeFromNumber(quint32 number)
 {
-    for (CaptureMode mode : allCaptureModes) {
+    for (CaptureMode mode : modeNames.values()) {
         if (captureModeNumber(mode) == number)
             return mode;
     }
@@ -29,20 +25,12 @@ std::optional<CaptureMode> captureModeFromNumber(quint32 number)
 
 QString captureModeName(CaptureMode mode)
 {
-    for (const NamedMode &entry : namedModes) {
-        if (entry.mode == mode)
-            return QString::fromLatin1(entry.name);
-    }
-    return {};
+    return modeNames.name(mode);
 }
 
 std::optional<CaptureMode> captureModeFromName(QStringView name)
 {
-    for (const NamedMode &entry : namedModes) {
-        if (name == QLatin1String(entry.name))
-            return entry.mode;
-    }
-    return std::nullopt;
+    return modeNames.parse(name);
 }
 
 } // namespace velkin

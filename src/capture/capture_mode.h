@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringView>
 
-#include <array>
 #include <optional>
 
 namespace velkin {
@@ -20,9 +19,6 @@ enum class CaptureMode : quint32
     area = 2,
     window = 3,
 };
-
-inline constexpr std::array<CaptureMode, 3> allCaptureModes {
-    CaptureMode::screen, CaptureMode::area, CaptureMode::window};
 
 constexpr quint32 captureModeNumber(CaptureMode mode)
 {

@@ -2,11 +2,22 @@
 
 #include "platform/key_codes.h"
 #include "shortcuts/shortcut_store.h"
+#include "support/enum_names.h"
 
 #include <QKeyEvent>
 #include <QPointer>
 
 namespace velkin {
+
+namespace {
+
+constexpr auto modeTitles = enumNames<CaptureMode>({
+    {CaptureMode::screen, "Full screen"},
+    {CaptureMode::area, "Area"},
+    {CaptureMode::window, "Window"},
+});
+
+} // namespace
 
 std::optional<KeyPress> KeyPress::fromEvent(const QKeyEvent &event)
 {
@@ -137,15 +148,7 @@ quint32 ShortcutRecorder::carbonModifiers(Qt::KeyboardModifiers modifiers)
 
 QString ShortcutRecorder::modeTitle(CaptureMode mode)
 {
-    switch (mode) {
-    case CaptureMode::screen:
-        return QStringLiteral("Full screen");
-    case CaptureMode::area:
-        return QStringLiteral("Area");
-    case CaptureMode::window:
-        return QStringLiteral("Window");
-    }
-    return {};
+    return modeTitles.name(mode);
 }
 
 void ShortcutRecorder::suspendHotkeys(bool suspend)
