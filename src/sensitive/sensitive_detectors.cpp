@@ -115,9 +115,11 @@ QList<TextSpan> findCardNumbers(const PageText &page)
 {
     // A run of digit groups with one kind of separator; the card is the
     // longest stretch of whole groups that checks out, so that a date or an
-    // amount beside it does not spoil it.
+    // amount beside it does not spoil it. A group may be as long as a whole
+    // number: the recogniser often loses the space between two groups of
+    // narrow digits ("4111 1111" read as "41111111").
     static const QRegularExpression run(
-        QStringLiteral(R"((?<![\w.,/-])\d{3,19}(?:([ -])\d{2,7}(?:\1\d{2,7}){0,5})?(?![\w]|[.,/-]\d))"));
+        QStringLiteral(R"((?<![\w.,/-])\d{3,19}(?:([ -])\d{2,19}(?:\1\d{2,19}){0,5})?(?![\w]|[.,/-]\d))"));
     static const QRegularExpression group(QStringLiteral(R"(\d+)"));
     QList<TextSpan> spans;
     for (auto it = run.globalMatch(page.text); it.hasNext();) {
