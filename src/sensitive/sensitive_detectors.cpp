@@ -237,9 +237,9 @@ QString withDigitsForLookAlikes(QString text)
 QList<TextSpan> findIbans(const PageText &page)
 {
     // Printed in groups of four or as one word; the check digits may be read
-    // as look-alike letters.
+    // as look-alike letters, and the space between two groups may be lost.
     static const QRegularExpression run(
-        QStringLiteral(R"((?<![\w])[A-Z]{2}[0-9ODISBZl]{2}[A-Z0-9]{0,30}(?: [A-Z0-9]{1,4}){0,8})"));
+        QStringLiteral(R"((?<![\w])[A-Z]{2}[0-9ODISBZl]{2}[A-Z0-9]{0,30}(?: [A-Z0-9]{1,30}){0,8})"));
     QList<TextSpan> spans;
     for (auto it = run.globalMatch(page.text); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();

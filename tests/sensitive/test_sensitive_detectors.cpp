@@ -117,6 +117,8 @@ private Q_SLOTS:
 
         addRow("german iban in groups", K::iban, "IBAN: DE89 3704 0044 0532 0130 00", {"DE89 3704 0044 0532 0130 00"});
         addRow("british iban", K::iban, "GB82 WEST 1234 5698 7654 32 (sort code)", {"GB82 WEST 1234 5698 7654 32"});
+        addRow("iban with two groups read as one", K::iban, "IBAN: DE89 3704 00440532 0130 00",
+            {"DE89 3704 00440532 0130 00"});
         addRow("iban as one word", K::iban, "to NL91ABNA0417164300.", {"NL91ABNA0417164300"});
         addRow("iban followed by more groups", K::iban, "CH93 0076 2011 6238 5295 7 1000 EUR",
             {"CH93 0076 2011 6238 5295 7"});
