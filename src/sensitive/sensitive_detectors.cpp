@@ -115,9 +115,11 @@ QList<TextSpan> findCardNumbers(const PageText &page)
 {
     // A run of digit groups with one kind of separator; the card is the
     // longest stretch of whole groups that checks out, so that a date or an
-    // amount beside it does not spoil it.
+    // amount beside it does not spoil it. A group may be as long as a whole
+    // number: the recogniser often loses the space between two groups of
+    // narrow digits ("4111 1111" read as "41111111").
     static const QRegularExpression run(
-        QStringLiteral(R"((?<![\w.,/-])\d{3,19}(?:([ -])\d{2,7}(?:\1\d{2,7}){0,5})?(?![\w]|[.,/-]\d))"));
+        QStringLiteral(R"((?<![\w.,/-])\d{3,19}(?:([ -])\d{2,19}(?:\1\d{2,19}){0,5})?(?![\w]|[.,/-]\d))"));
     static const QRegularExpression group(QStringLiteral(R"(\d+)"));
     QList<TextSpan> spans;
     for (auto it = run.globalMatch(page.text); it.hasNext();) {
@@ -235,9 +237,9 @@ QString withDigitsForLookAlikes(QString text)
 QList<TextSpan> findIbans(const PageText &page)
 {
     // Printed in groups of four or as one word; the check digits may be read
-    // as look-alike letters.
+    // as look-alike letters, and the space between two groups may be lost.
     static const QRegularExpression run(
-        QStringLiteral(R"((?<![\w])[A-Z]{2}[0-9ODISBZl]{2}[A-Z0-9]{0,30}(?: [A-Z0-9]{1,4}){0,8})"));
+        QStringLiteral(R"((?<![\w])[A-Z]{2}[0-9ODISBZl]{2}[A-Z0-9]{0,30}(?: [A-Z0-9]{1,30}){0,8})"));
     QList<TextSpan> spans;
     for (auto it = run.globalMatch(page.text); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();

@@ -121,7 +121,7 @@ private Q_SLOTS:
     void findDropRedactUndoAndCopy()
     {
         EditorModel model(
-            textSnap({QStringLiteral("Contact: ann.lee@example.org"), QStringLiteral("Card: 4242 4242 4242 4242"),
+            textSnap({QStringLiteral("Contact: ann.lee@example.org"), QStringLiteral("Card: 4111 1111 1111 1111"),
                 QStringLiteral("Server: 192.168.20.31"), QStringLiteral("Meeting notes for Friday")}));
         const auto window = openEditor(model);
         QVERIFY(window);

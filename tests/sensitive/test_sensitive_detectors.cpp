@@ -103,6 +103,9 @@ private Q_SLOTS:
         addRow("visa in groups", K::card, "Card 4111 1111 1111 1111 exp 12/28", {"4111 1111 1111 1111"});
         addRow("amex four-six-five", K::card, "AMEX 3782 822463 10005", {"3782 822463 10005"});
         addRow("mastercard with dashes", K::card, "5555-5555-5555-4444", {"5555-5555-5555-4444"});
+        addRow("two groups read as one", K::card, "Card: 4111 1111 11111111", {"4111 1111 11111111"});
+        addRow("every pair of groups read as one", K::card, "41111111 11111111", {"41111111 11111111"});
+        addRow("amex with its last groups run together", K::card, "3782 82246310005", {"3782 82246310005"});
         addRow("one word", K::card, "pan=6011111111111117;", {"6011111111111117"});
         addRow("thirteen digits", K::card, "old visa 4222222222222", {"4222222222222"});
         addRow("a year after the number is left out", K::card, "4539 1488 0343 6467 2026", {"4539 1488 0343 6467"});
@@ -114,6 +117,8 @@ private Q_SLOTS:
 
         addRow("german iban in groups", K::iban, "IBAN: DE89 3704 0044 0532 0130 00", {"DE89 3704 0044 0532 0130 00"});
         addRow("british iban", K::iban, "GB82 WEST 1234 5698 7654 32 (sort code)", {"GB82 WEST 1234 5698 7654 32"});
+        addRow("iban with two groups read as one", K::iban, "IBAN: DE89 3704 00440532 0130 00",
+            {"DE89 3704 00440532 0130 00"});
         addRow("iban as one word", K::iban, "to NL91ABNA0417164300.", {"NL91ABNA0417164300"});
         addRow("iban followed by more groups", K::iban, "CH93 0076 2011 6238 5295 7 1000 EUR",
             {"CH93 0076 2011 6238 5295 7"});
