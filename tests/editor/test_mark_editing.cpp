@@ -346,8 +346,10 @@ private Q_SLOTS:
                 model.undo();
             else if (step == QLatin1Char('r'))
                 model.redo();
-            else
-                addMark(model, AnnotationTool::rectangle, {200.0 + 10 * added, 20}, {260, 90 - 10.0 * added++});
+            else {
+                addMark(model, AnnotationTool::rectangle, {200.0 + 10 * added, 20}, {260, 90 - 10.0 * added});
+                ++added;
+            }
         }
         QCOMPARE(model.annotations().size(), marks);
         QCOMPARE(model.undoDepth(), undoable);
