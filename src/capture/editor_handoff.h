@@ -2,12 +2,13 @@
 
 #include "library/snap.h"
 
+#include <QImage>
+
 namespace velkin {
 
 class SnapStore;
 
-// The editor windows as the capture flows see them; recognised text reaches
-// them from the composition root.
+// The editor windows as the capture flows and recognition see them.
 class EditorHandoff
 {
 public:
@@ -16,6 +17,8 @@ public:
     virtual void open(const Snap &snap, SnapStore *store) = 0;
     // Gives recognised text to the editor open for that snap, if any.
     virtual void updateRecognizedText(const QString &text, const QUuid &snapId) = 0;
+    // The pixels an open editor shows for the snap; null when none is open.
+    virtual QImage shownImage(const QUuid &snapId) const = 0;
 };
 
 // Stands in until editor windows exist: does nothing.
@@ -24,6 +27,7 @@ class NoEditorHandoff : public EditorHandoff
 public:
     void open(const Snap &, SnapStore *) override { }
     void updateRecognizedText(const QString &, const QUuid &) override { }
+    QImage shownImage(const QUuid &) const override { return {}; }
 };
 
 } // namespace velkin

@@ -66,7 +66,7 @@ public:
     // Bytes held for closed editors' images (memory accounting, tests).
     qsizetype packedImageBytes() const;
     // The pixels an open window shows for the snap; null when none is open.
-    QImage shownImage(const QUuid &snapId) const;
+    QImage shownImage(const QUuid &snapId) const override;
 
 Q_SIGNALS:
     // A closed editor's image is now held packed.

@@ -20,8 +20,8 @@ namespace velkin {
 
 class OwnWindows;
 
-// Every operating-system service the app runs on, built together by one
-// factory for the session's platform. Members never are null, except hotkeys
+// Every operating-system service the app runs on, built together by the
+// factory of one platform bundle (X11, the portal) or left unavailable. Members never are null, except hotkeys
 // (none: no global hot keys), screens (none: Qt's screens and pointer),
 // placement (none: windows go where the toolkit moves them), clipboard and
 // taskbar (none: no way to keep a window out of the task bar).
@@ -53,12 +53,6 @@ struct PlatformServices
     // Capture that always fails with `reason`, no window list, no hot keys.
     static PlatformServices unavailable(const QString &reason);
 };
-
-// Builds the services of the platform this program was built for. Display
-// captures hide `ownWindows` (not owned; outlives the services), and those
-// windows are never offered for capture. Logs a line for each service that is
-// missing. Main thread only, after the application object.
-PlatformServices openPlatformServices(OwnWindows *ownWindows);
 
 // Whether this process runs in a Wayland session through Qt's Wayland
 // platform (an X client under XWayland does not).

@@ -265,6 +265,47 @@ private Q_SLOTS:
 
     // Settings that cannot be read: defaults apply, the log says so, and the
     // start never waits on them (a FIFO would wait for a writer for ever).
+    // VELKIN_PLATFORM forces a platform bundle whatever the session is: the
+    // log names the bundle, and captures go through it (the null one refuses
+    // them, saying why). A name it does not know leaves the choice to the session.
+    void forcedPlatformIsTheOneLoaded_data()
+    {
+        QTest::addColumn<QString>("forced");
+        QTest::addColumn<QStringList>("logged");
+        QTest::addColumn<int>("captureStatus");
+        QTest::addColumn<QString>("captureError");
+        QTest::newRow("x11") << QStringLiteral("x11")
+                             << QStringList {QStringLiteral("VelkinSnap: platform bundle: x11")} << 0 << QString();
+        QTest::newRow("null") << QStringLiteral("null")
+                              << QStringList {QStringLiteral("VelkinSnap: platform bundle: none")} << 1
+                              << QStringLiteral("no platform (VELKIN_PLATFORM=null)");
+        QTest::newRow("unknown name")
+            << QStringLiteral("mir")
+            << QStringList {QStringLiteral("VelkinSnap: VELKIN_PLATFORM=mir names no platform (x11, portal or null); "
+                                           "the session decides"),
+                   QStringLiteral("VelkinSnap: platform bundle: x11")}
+            << 0 << QString();
+    }
+
+    void forcedPlatformIsTheOneLoaded()
+    {
+        QFETCH(QString, forced);
+        QFETCH(QStringList, logged);
+        QFETCH(int, captureStatus);
+        QFETCH(QString, captureError);
+        AppSession session(true);
+        session.setEnvironmentVariable(QStringLiteral("VELKIN_PLATFORM"), forced);
+        QVERIFY(session.start());
+        QString error;
+        QCOMPARE(session.run({"capture", "screen", "--no-editor"}, &error), captureStatus);
+        QVERIFY2(error.contains(captureError), qPrintable(error));
+        QCOMPARE(session.run({"quit"}), 0);
+        QVERIFY(session.app().waitForFinished(10000));
+        const QString log = QString::fromLocal8Bit(session.app().readAllStandardError());
+        for (const QString &line : logged)
+            QVERIFY2(log.contains(line), qPrintable(log));
+    }
+
     void unreadableSettingsAreLogged_data()
     {
         QTest::addColumn<QString>("make"); // shell command making $1, the settings file

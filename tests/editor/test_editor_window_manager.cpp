@@ -1,3 +1,4 @@
+#include "app/recognition_wiring.h"
 #include "editor/editor_window_manager.h"
 #include "editor_fixtures.h"
 #include "fakes/fake_editor_windows.h"
@@ -24,15 +25,13 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<QSettings> m_settings;
 
-    // Wired to the editors as the app's composition root wires them.
+    // Wired to the editors as the app wires them, without recognition.
     std::unique_ptr<SnapStore> makeStore(EditorWindowManager *editors)
     {
         auto store = std::make_unique<SnapStore>(
             SnapStore::Dependencies {m_settings.get(), m_dir.filePath(QStringLiteral("snaps"))});
-        if (editors) {
-            connect(store.get(), &SnapStore::recognizedTextApplied, editors,
-                [editors](const QString &text, const QUuid &id) { editors->updateRecognizedText(text, id); });
-        }
+        if (editors)
+            wireRecognition(nullptr, store.get(), editors);
         return store;
     }
 

@@ -26,4 +26,7 @@ public:
     }
 
     void updateRecognizedText(const QString &text, const QUuid &snapId) override { textUpdates.append({text, snapId}); }
+
+    // No editor window shows anything.
+    QImage shownImage(const QUuid &) const override { return {}; }
 };

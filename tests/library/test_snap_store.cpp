@@ -1,10 +1,10 @@
+#include "app/recognition_wiring.h"
 #include "fakes/fake_editor_handoff.h"
 #include "fakes/fake_text_recognizer.h"
 #include "fakes/recording_log_sink.h"
 #include "library/png_encoder.h"
 #include "library/snap_index.h"
 #include "library/snap_store.h"
-#include "recognition/recognition_queue.h"
 #include "support/atomic_file.h"
 #include "support/background_tasks.h"
 #include "support/regular_file_read.h"
@@ -217,11 +217,7 @@ private:
         dependencies.writeIndexFile = std::move(writeIndexFile);
         dependencies.readIndexFile = std::move(readIndexFile);
         auto store = std::make_unique<SnapStore>(std::move(dependencies));
-        // Wired as the app's composition root wires them.
-        if (recognizer)
-            new RecognitionQueue(recognizer, store.get(), store.get());
-        QObject::connect(store.get(), &SnapStore::recognizedTextApplied, store.get(),
-            [this](const QString &text, const QUuid &id) { m_editors.updateRecognizedText(text, id); });
+        wireRecognition(recognizer, store.get(), &m_editors);
         return store;
     }
 

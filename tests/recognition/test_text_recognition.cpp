@@ -1,7 +1,7 @@
+#include "app/recognition_wiring.h"
 #include "fakes/fake_editor_handoff.h"
 #include "fakes/recording_log_sink.h"
 #include "library/snap_store.h"
-#include "recognition/recognition_queue.h"
 #include "recognition/tesseract/tesseract_text_recognizer.h"
 #include "recognition/worker_text_recognizer.h"
 #include "support/background_tasks.h"
@@ -327,9 +327,7 @@ private Q_SLOTS:
         FakeEditorHandoff editors;
         const WorkerTextRecognizer recognizer = realWorker();
         SnapStore store({&settings, dir.filePath(QStringLiteral("snaps"))});
-        RecognitionQueue recognition(&recognizer, &store);
-        connect(&store, &SnapStore::recognizedTextApplied, &store,
-            [&editors](const QString &text, const QUuid &id) { editors.updateRecognizedText(text, id); });
+        wireRecognition(&recognizer, &store, &editors);
 
         const Snap dialog = snapOf(QImage(samplesFolder + QStringLiteral("/tuning/dialog.png")));
         const Snap table = snapOf(QImage(samplesFolder + QStringLiteral("/tuning/table.png")));

@@ -1,5 +1,4 @@
-// The X11 bundle: every service over one connection to $DISPLAY.
-#include "platform/platform_services.h"
+#include "platform/x11/x11_platform_services.h"
 
 #include "platform/x11/ewmh_window_source.h"
 #include "platform/x11/x11_hotkey_backend.h"
@@ -13,7 +12,7 @@
 
 namespace velkin {
 
-PlatformServices openPlatformServices(OwnWindows *ownWindows)
+PlatformServices openX11PlatformServices(OwnWindows *ownWindows)
 {
     int screenNumber = 0;
     SharedXcbConnection connection = connectSharedToXServer(nullptr, &screenNumber);

@@ -1,11 +1,11 @@
-// The factory of a build without any platform bundle.
-#include "platform/platform_services.h"
+// Stands in for the X11 bundle in a build without xcb.
+#include "platform/x11/x11_platform_services.h"
 
 #include "support/log.h"
 
 namespace velkin {
 
-PlatformServices openPlatformServices(OwnWindows *)
+PlatformServices openX11PlatformServices(OwnWindows *)
 {
     logLine(QStringLiteral("VelkinSnap: built without X11 support: capture, window picking and global hot keys are "
                            "unavailable"));
