@@ -7,9 +7,10 @@
 //   history_bench search BINARY DATA_HOME WORD...       times the command
 // bench/run_history_window_bench.sh runs all three; results are in bench/README.md.
 
-#include "app/app_delegate.h"
+#include "app/app_state.h"
 #include "app/history_model.h"
 #include "app/thumbnail_loader.h"
+#include "app/tray_controller.h"
 #include "app/widgets/history_window.h"
 #include "capture/capture_manager.h"
 #include "tools/history_fixture.h"
@@ -78,19 +79,22 @@ int window(int argc, char **argv, const QString &folder)
     QApplication app(argc, argv);
     QTemporaryDir settingsDir;
     QSettings settings(settingsDir.filePath(QStringLiteral("s.conf")), QSettings::IniFormat);
-    AppDelegate delegate(
+    AppState state(
         SnapStore::Dependencies {&settings, folder}, [](SnapStore *) { return std::unique_ptr<CaptureManager>(); });
-    delegate.setHistoryServices(&settings, nullptr, nullptr);
+    TrayController::Services services;
+    services.state = &state;
+    services.settings = &settings;
+    TrayController tray(services);
     QCoreApplication::processEvents();
-    const int entries = static_cast<int>(delegate.appState()->store()->index().size());
+    const int entries = static_cast<int>(state.store()->index().size());
     const double before = residentMiB();
 
     // Shown: from the call until the grid has painted its first thumbnails' cells.
     QElapsedTimer shown;
     shown.start();
     const double shownCpuStart = threadCpuMs();
-    delegate.showHistory();
-    HistoryWindow *history = delegate.historyWindow();
+    tray.showHistory();
+    HistoryWindow *history = tray.historyWindow();
     PaintCounter painted;
     history->grid()->viewport()->installEventFilter(&painted);
     while (painted.paints == 0)
@@ -141,7 +145,7 @@ int window(int argc, char **argv, const QString &folder)
         ++pages;
     }
     const double scrollSeconds = scrolling.elapsed() / 1000.0;
-    delegate.historyWindow()->grid()->viewport()->update();
+    tray.historyWindow()->grid()->viewport()->update();
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < 3000)

@@ -2,10 +2,12 @@
 // ones before it (members are declared in that order and go in reverse).
 #include "app/instance_wiring.h"
 
-#include "app/app_delegate.h"
+#include "app/app_state.h"
 #include "app/instance_channel.h"
 #include "app/platform_loader.h"
 #include "app/recognition_wiring.h"
+#include "app/tray_controller.h"
+#include "app/updater_controller.h"
 #include "app/user_settings.h"
 #include "app/widgets/color_scheme_palette.h"
 #include "capture/capture_manager.h"
@@ -20,6 +22,7 @@
 #include "recognition/recognition_queue.h"
 #include "recognition/text_recognizer.h"
 #include "recognition/worker_text_recognizer.h"
+#include "shortcuts/hotkey_manager.h"
 #include "support/background_tasks.h"
 #include "support/log.h"
 #include "support/open_file_limit.h"
@@ -56,27 +59,19 @@ std::unique_ptr<TextRecognizer> openRecognizer()
 class InstanceWiring
 {
 public:
-    InstanceWiring()
-    {
-        wireAppearance();
-        wireDelegate();
-        wireHotkeys();
-        wireServices();
-    }
+    InstanceWiring();
 
     // False, with the reason logged, when no command can reach the instance.
     bool listen();
-    // The launch wiring and the first command, once the event loop runs.
+    // The tray and the first command, once the event loop runs.
     void startSoon(Command::Kind initialCommand);
     // No more captures or commands; what was captured is written before the
     // process goes, within a bound (past it, the process ends at once).
     void finish(int status);
 
 private:
-    void wireAppearance();
-    void wireDelegate();
-    void wireHotkeys();
-    void wireServices();
+    AppState::CaptureFactory captureFactory();
+    TrayController::Services trayServices();
     bool perform(
         const QString &message, const InstanceServer::Reply &reply, const InstanceServer::WhenCallerGone &whenGone);
 
@@ -103,9 +98,17 @@ private:
     EditorWindowWidgetFactory m_editorWindows {m_mainQueue, *m_settings, *m_platform.activation, m_recognizer.get()};
     EditorWindowManager m_editors {m_editorWindows, m_mainQueue};
 
-    // The state, the flows and the windows that show them.
+    // State: the snaps, the shortcuts and the capture flows.
+    AppState m_state {SnapStore::Dependencies {m_settings.get(), SnapStore::defaultSnapsFolder()}, captureFactory()};
+
+    // Hot keys and the update check; neither does anything before it is asked.
+    HotkeyManager m_hotkeys {m_platform.hotkeys.get()};
+    UpdaterController m_updater {UpdaterController::Settings {
+        QUrl(QStringLiteral(VELKIN_UPDATE_FEED_URL)), QCoreApplication::applicationVersion()}};
+
+    // The tray and the windows it leads to.
     FreedesktopFileManager m_fileManager;
-    std::unique_ptr<AppDelegate> m_delegate;
+    TrayController m_tray {trayServices()};
 
     // Commands.
     InstanceServer m_server {
@@ -114,35 +117,18 @@ private:
     QuitSignals m_quitSignals;
 };
 
-void InstanceWiring::wireAppearance()
+// What the members above do not connect by being made.
+InstanceWiring::InstanceWiring()
 {
-    QObject::connect(&m_desktopScheme, &PortalColorScheme::schemeChanged, qApp,
+    QObject::connect(&m_desktopScheme, &PortalColorScheme::schemeChanged, &m_desktopScheme,
         [palette = &m_schemePalette](ColorScheme scheme) { palette->apply(scheme); });
-}
-
-void InstanceWiring::wireDelegate()
-{
-    CaptureManager::Dependencies capture {m_platform.screens ? m_platform.screens.get() : &m_qtScreens,
-        m_platform.capture.get(), m_platform.windows.get(), &m_overlays, &m_editors};
-    m_delegate
-        = std::make_unique<AppDelegate>(SnapStore::Dependencies {m_settings.get(), SnapStore::defaultSnapsFolder()},
-            [capture](SnapStore *store) mutable {
-                capture.store = store;
-                return std::make_unique<CaptureManager>(capture);
-            });
-    AppState *state = m_delegate->appState();
-    state->setDesktopSettings({m_platform.captureAllowedInDesktopSettings, m_platform.shortcutsInDesktopSettings});
-    m_editors.setStore(state->store());
-    wireRecognition(m_recognizer.get(), state->store(), &m_editors);
-    m_delegate->setEditorOpener([editors = &m_editors](const Snap &snap) { editors->open(snap); });
-}
-
-void InstanceWiring::wireHotkeys()
-{
+    m_state.setDesktopSettings({m_platform.captureAllowedInDesktopSettings, m_platform.shortcutsInDesktopSettings});
+    m_editors.setStore(m_state.store());
+    wireRecognition(m_recognizer.get(), m_state.store(), &m_editors);
     if (m_platform.hotkeys) {
         // A desktop may turn out to offer no global hot keys only after the
         // start; the panel then tells where to bind them.
-        m_platform.hotkeys->setUnavailableCallback([state = QPointer<AppState>(m_delegate->appState())] {
+        m_platform.hotkeys->setUnavailableCallback([state = QPointer<AppState>(&m_state)] {
             if (!state)
                 return;
             AppState::DesktopSettings desktop = state->desktopSettings();
@@ -150,29 +136,44 @@ void InstanceWiring::wireHotkeys()
             state->setDesktopSettings(desktop);
         });
     }
-    m_delegate->setHotkeyBackend(std::move(m_platform.hotkeys));
-}
-
-void InstanceWiring::wireServices()
-{
-    UpdaterController::Settings updates;
-    updates.feedUrl = QUrl(QStringLiteral(VELKIN_UPDATE_FEED_URL));
-    updates.currentVersion = QCoreApplication::applicationVersion();
-    m_delegate->setUpdaterSettings(updates);
-    m_delegate->setPermissionSettingsCommand(m_platform.captureSettingsCommand);
-    m_delegate->setWindowPlacement(m_platform.placement.get());
-    m_delegate->setTaskbarHint(m_platform.taskbar.get());
-    m_delegate->setImageClipboard(m_platform.clipboard.get());
-    m_delegate->setHistoryServices(m_settings.get(), &m_fileManager, m_platform.activation.get());
     // A logout (SIGTERM), Ctrl-C or a closed terminal quit like "quit" does.
     QObject::connect(&m_quitSignals, &QuitSignals::received, qApp, [] { QCoreApplication::quit(); });
+}
+
+// Captures show on the platform's screens (Qt's where it names none) and
+// hand their snaps to the store and the editors.
+AppState::CaptureFactory InstanceWiring::captureFactory()
+{
+    CaptureManager::Dependencies capture {m_platform.screens ? m_platform.screens.get() : &m_qtScreens,
+        m_platform.capture.get(), m_platform.windows.get(), &m_overlays, &m_editors};
+    return [capture](SnapStore *store) mutable {
+        capture.store = store;
+        return std::make_unique<CaptureManager>(capture);
+    };
+}
+
+TrayController::Services InstanceWiring::trayServices()
+{
+    TrayController::Services services;
+    services.state = &m_state;
+    services.hotkeys = &m_hotkeys;
+    services.updater = &m_updater;
+    services.openEditor = [editors = &m_editors](const Snap &snap) { editors->open(snap); };
+    services.placement = m_platform.placement.get();
+    services.taskbar = m_platform.taskbar.get();
+    services.clipboard = m_platform.clipboard.get();
+    services.permissionSettingsCommand = m_platform.captureSettingsCommand;
+    services.settings = m_settings.get();
+    services.fileManager = &m_fileManager;
+    services.activation = m_platform.activation.get();
+    return services;
 }
 
 bool InstanceWiring::perform(
     const QString &message, const InstanceServer::Reply &reply, const InstanceServer::WhenCallerGone &whenGone)
 {
     const auto command = commandForInstanceMessage(message);
-    return command && m_delegate->perform(*command, reply, whenGone);
+    return command && m_tray.perform(*command, reply, whenGone);
 }
 
 bool InstanceWiring::listen()
@@ -188,11 +189,10 @@ bool InstanceWiring::listen()
 
 void InstanceWiring::startSoon(Command::Kind initialCommand)
 {
-    AppDelegate *delegate = m_delegate.get();
-    QTimer::singleShot(0, delegate, [delegate, initialCommand] {
-        delegate->start();
+    QTimer::singleShot(0, &m_tray, [tray = &m_tray, initialCommand] {
+        tray->start();
         if (initialCommand != Command::Kind::launch && initialCommand != Command::Kind::instance)
-            delegate->perform(initialCommand);
+            tray->perform(initialCommand);
     });
 }
 
@@ -202,7 +202,7 @@ void InstanceWiring::finish(int status)
     if (m_recognitionWorkers)
         m_recognitionWorkers->cancelAll();
     const QDeadlineTimer grace(quitGraceMs);
-    SnapStore *store = m_delegate->appState()->store();
+    SnapStore *store = m_state.store();
     if (store->finishWriting(int(grace.remainingTime())) && waitForBackgroundTasks(int(grace.remainingTime())))
         return;
     logLine(QStringLiteral("VelkinSnap: quit before every original was written"));

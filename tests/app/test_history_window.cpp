@@ -1,6 +1,7 @@
-#include "app/app_delegate.h"
+#include "app/app_state.h"
 #include "app/history_model.h"
 #include "app/thumbnail_loader.h"
+#include "app/tray_controller.h"
 #include "app/widgets/history_window.h"
 #include "capture/capture_manager.h"
 #include "fakes/recording_log_sink.h"
@@ -305,10 +306,13 @@ private Q_SLOTS:
         png.write(encodePng(image, 2.0));
         png.close();
         QSettings settings(dir.filePath(QStringLiteral("s.conf")), QSettings::IniFormat);
-        AppDelegate delegate(
+        AppState state(
             SnapStore::Dependencies {&settings, folder}, [](SnapStore *) { return std::unique_ptr<CaptureManager>(); });
         QList<Snap> opened;
-        delegate.setEditorOpener([&opened](const Snap &snap) { opened.append(snap); });
+        TrayController::Services services;
+        services.state = &state;
+        services.openEditor = [&opened](const Snap &snap) { opened.append(snap); };
+        TrayController tray(services);
         RecordingLogSink log;
 
         HistoryItem kept;
@@ -318,7 +322,7 @@ private Q_SLOTS:
         kept.createdAt = QDateTime(QDate(2026, 12, 1), QTime(9, 0), QTimeZone::utc());
         kept.filePath = png.fileName();
         kept.kept = true;
-        delegate.openHistoryItem(kept);
+        tray.openHistoryItem(kept);
         QVERIFY(opened.isEmpty()); // not on the spot: the file is read in the background
         QVERIFY(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000));
         QCOMPARE(opened.first().id, QUuid::fromString(kept.id));
@@ -330,7 +334,7 @@ private Q_SLOTS:
 
         HistoryItem gone = kept;
         gone.filePath = folder + QStringLiteral("/gone.png");
-        delegate.openHistoryItem(gone);
+        tray.openHistoryItem(gone);
         QVERIFY(QTest::qWaitFor(
             [&] {
                 return log.lines().contains(QStringLiteral("VelkinSnap: cannot open snap ") + gone.filePath
@@ -357,18 +361,21 @@ private Q_SLOTS:
         QSettings settings(dir.filePath(QStringLiteral("s.conf")), QSettings::IniFormat);
         settings.setValue(QStringLiteral("keepOriginals"), keep);
         qputenv("XDG_CACHE_HOME", dir.filePath(QStringLiteral("cache")).toLocal8Bit());
-        AppDelegate delegate(SnapStore::Dependencies {&settings, dir.filePath(QStringLiteral("snaps"))},
+        AppState state(SnapStore::Dependencies {&settings, dir.filePath(QStringLiteral("snaps"))},
             [](SnapStore *) { return std::unique_ptr<CaptureManager>(); });
-        delegate.setHistoryServices(&settings, nullptr, nullptr);
-        SnapStore *store = delegate.appState()->store();
+        TrayController::Services services;
+        services.state = &state;
+        services.settings = &settings;
+        TrayController tray(services);
+        SnapStore *store = state.store();
         Snap first;
         first.id = QUuid::createUuid();
         first.createdAt = QDateTime::currentDateTimeUtc().addSecs(-60);
         first.image = QImage(64, 48, QImage::Format_RGB32);
         first.image.fill(Qt::blue);
         store->add(first);
-        delegate.showHistory();
-        HistoryWindow *window = delegate.historyWindow();
+        tray.showHistory();
+        HistoryWindow *window = tray.historyWindow();
         QVERIFY(window);
         QCOMPARE(window->model()->totalCount(), 1);
         window->searchField()->setText(QStringLiteral("receipt"));

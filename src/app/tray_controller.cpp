@@ -1,7 +1,9 @@
-#include "app/app_delegate.h"
+#include "app/tray_controller.h"
 
+#include "app/app_state.h"
 #include "app/history_model.h"
 #include "app/thumbnail_loader.h"
+#include "app/updater_controller.h"
 #include "app/widgets/history_item_delegate.h"
 #include "app/widgets/history_window.h"
 #include "app/widgets/menu_bar_icon.h"
@@ -25,41 +27,39 @@
 
 namespace velkin {
 
-AppDelegate::AppDelegate(
-    SnapStore::Dependencies storeDependencies, AppState::CaptureFactory captureFactory, QObject *parent)
+TrayController::TrayController(Services services, QObject *parent)
     : QObject(parent)
-    , m_appState(std::make_unique<AppState>(std::move(storeDependencies), std::move(captureFactory)))
-    , m_hotkeys(std::make_unique<HotkeyManager>(nullptr))
-    , m_scriptedCapture(m_appState.get())
+    , m_services(std::move(services))
+    , m_scriptedCapture(m_services.state)
 {
+    if (ImageClipboard *clipboard = m_services.clipboard) {
+        m_scriptedCapture.setClipboardWriter([clipboard](const QByteArray &png, ScriptedCapture::ClipboardDone done) {
+            clipboard->putPng(png, std::move(done));
+        });
+    }
+    if (m_services.updater) {
+        connect(m_services.updater, &UpdaterController::finished, this, [this](const UpdateCheckResult &result) {
+            if (m_updateDialog)
+                m_updateDialog->showResult(result);
+        });
+    }
 }
 
-void AppDelegate::setHotkeyBackend(std::unique_ptr<HotkeyBackend> backend)
-{
-    m_hotkeyBackend = std::move(backend);
-    m_hotkeys->setBackend(m_hotkeyBackend.get());
-}
+TrayController::~TrayController() = default;
 
-AppDelegate::~AppDelegate() = default;
-
-void AppDelegate::start()
+void TrayController::start()
 {
     if (m_started)
         return;
     m_started = true;
 
-    // Created at launch and otherwise left alone until asked to check.
-    m_updater = std::make_unique<UpdaterController>(m_updaterSettings);
-    connect(m_updater.get(), &UpdaterController::finished, this, [this](const UpdateCheckResult &result) {
-        if (m_updateDialog)
-            m_updateDialog->showResult(result);
-    });
-
-    const QPointer<AppDelegate> self(this);
-    wireHotkeys(m_hotkeys.get(), m_appState->shortcuts(), [self](CaptureMode mode) {
-        if (self)
-            self->m_appState->capture()->capture(mode);
-    });
+    if (m_services.hotkeys) {
+        const QPointer<TrayController> self(this);
+        wireHotkeys(m_services.hotkeys, m_services.state->shortcuts(), [self](CaptureMode mode) {
+            if (self)
+                self->m_services.state->capture()->capture(mode);
+        });
+    }
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         m_trayIcon = new QSystemTrayIcon(menuBarIcon(trayInk()), this);
@@ -80,23 +80,23 @@ void AppDelegate::start()
         showPanel();
     }
     // A long history is read once the app is up, not while it starts.
-    m_appState->store()->loadIndex();
+    m_services.state->store()->loadIndex();
 }
 
-PopoverView *AppDelegate::panel()
+PopoverView *TrayController::panel()
 {
     if (!m_panel) {
-        const QPointer<AppDelegate> self(this);
+        const QPointer<TrayController> self(this);
         PanelActions actions;
         actions.capture = [self](CaptureMode mode) {
             if (!self)
                 return;
-            if (CaptureManager *coordinator = self->m_appState->capture())
+            if (CaptureManager *coordinator = self->m_services.state->capture())
                 coordinator->capture(mode);
         };
         actions.openEditor = [self](const Snap &snap) {
-            if (self && self->m_openEditor)
-                self->m_openEditor(snap);
+            if (self && self->m_services.openEditor)
+                self->m_services.openEditor(snap);
         };
         actions.checkForUpdates = [self] {
             if (self)
@@ -108,31 +108,31 @@ PopoverView *AppDelegate::panel()
                 self->showHistory();
         };
         // Unset where there is no settings page to open (X11 never refuses).
-        if (!m_permissionSettingsCommand.isEmpty()) {
-            actions.openPermissionSettings = [command = m_permissionSettingsCommand] {
+        if (!m_services.permissionSettingsCommand.isEmpty()) {
+            actions.openPermissionSettings = [command = m_services.permissionSettingsCommand] {
                 // A fixed program with fixed arguments, started without a shell.
                 if (!QProcess::startDetached(command.first(), command.mid(1)))
                     logLine(QStringLiteral("VelkinSnap: cannot open the desktop's settings: ") + command.first()
                         + QStringLiteral(" did not start"));
             };
         }
-        m_panel = std::make_unique<PopoverView>(m_appState.get(), std::move(actions), m_trayIcon != nullptr);
-        m_panel->setPlacement(m_windowPlacement);
-        m_panel->setTaskbarHint(m_taskbarHint);
+        m_panel = std::make_unique<PopoverView>(m_services.state, std::move(actions), m_trayIcon != nullptr);
+        m_panel->setPlacement(m_services.placement);
+        m_panel->setTaskbarHint(m_services.taskbar);
         m_panel->setKeepOpenWhile([self] {
             // A selection started from the panel has the focus now.
-            return self && self->m_appState->capture() && self->m_appState->capture()->isSelecting();
+            return self && self->m_services.state->capture() && self->m_services.state->capture()->isSelecting();
         });
     }
     return m_panel.get();
 }
 
-void AppDelegate::showPanel()
+void TrayController::showPanel()
 {
     panel()->open(m_trayIcon ? m_trayIcon->geometry() : QRect());
 }
 
-void AppDelegate::togglePanel()
+void TrayController::togglePanel()
 {
     if (m_panel && m_panel->isVisible())
         m_panel->close();
@@ -140,14 +140,7 @@ void AppDelegate::togglePanel()
         showPanel();
 }
 
-void AppDelegate::setHistoryServices(QSettings *settings, FileManager *fileManager, WindowActivation *activation)
-{
-    m_settings = settings;
-    m_fileManager = fileManager;
-    m_activation = activation;
-}
-
-void AppDelegate::showHistory()
+void TrayController::showHistory()
 {
     if (!m_history) {
         // Thumbnails as sharp as the screen shows them; at most 48 MB of them
@@ -159,18 +152,18 @@ void AppDelegate::showHistory()
         // A few megabytes a thousand snaps; what was made longest ago goes.
         runInBackground([cache] { cache.trim(qint64(64) << 20); });
         m_thumbnails = std::make_unique<ThumbnailLoader>(cache, 48 * 1024);
-        const QPointer<AppDelegate> self(this);
+        const QPointer<TrayController> self(this);
         HistoryActions actions;
         actions.open = [self](const HistoryItem &item) {
             if (self)
                 self->openHistoryItem(item);
         };
-        if (m_fileManager) {
-            actions.showInFolder
-                = [fileManager = m_fileManager](const HistoryItem &item) { fileManager->showItem(item.filePath); };
+        if (m_services.fileManager) {
+            actions.showInFolder = [fileManager = m_services.fileManager](
+                                       const HistoryItem &item) { fileManager->showItem(item.filePath); };
         }
-        m_history = std::make_unique<HistoryWindow>(m_thumbnails.get(), std::move(actions), m_settings);
-        SnapStore *store = m_appState->store();
+        m_history = std::make_unique<HistoryWindow>(m_thumbnails.get(), std::move(actions), m_services.settings);
+        SnapStore *store = m_services.state->store();
         HistoryModel *model = m_history->model();
         const auto fill
             = [store, model] { model->setItems(snapHistory(store->index(), store->snapsFolder(), store->snaps())); };
@@ -195,19 +188,19 @@ void AppDelegate::showHistory()
     }
     m_history->show();
     m_history->raise();
-    if (m_activation)
-        m_activation->activate(m_history->windowHandle());
+    if (m_services.activation)
+        m_services.activation->activate(m_history->windowHandle());
     else
         m_history->activateWindow();
 }
 
-void AppDelegate::openHistoryItem(const HistoryItem &item)
+void TrayController::openHistoryItem(const HistoryItem &item)
 {
     // A snap of this run: the store's copy, with its image in memory.
-    for (const Snap &snap : m_appState->store()->snaps()) {
+    for (const Snap &snap : m_services.state->store()->snaps()) {
         if (uuidString(snap.id) == item.id) {
-            if (m_openEditor)
-                m_openEditor(snap);
+            if (m_services.openEditor)
+                m_services.openEditor(snap);
             return;
         }
     }
@@ -222,11 +215,11 @@ void AppDelegate::openHistoryItem(const HistoryItem &item)
     if (!item.image.isNull()) {
         snap.image = item.image;
         snap.scale = item.scale;
-        if (m_openEditor)
-            m_openEditor(snap);
+        if (m_services.openEditor)
+            m_services.openEditor(snap);
         return;
     }
-    const QPointer<AppDelegate> self(this);
+    const QPointer<TrayController> self(this);
     const QString path = item.filePath;
     runInBackground([self, snap, path]() mutable {
         const RegularFileRead file = readRegularFile(path, ThumbnailCache::maximumSourceFileSize);
@@ -246,43 +239,43 @@ void AppDelegate::openHistoryItem(const HistoryItem &item)
         QMetaObject::invokeMethod(
             qApp,
             [self, snap] {
-                if (self && self->m_openEditor)
-                    self->m_openEditor(snap);
+                if (self && self->m_services.openEditor)
+                    self->m_services.openEditor(snap);
             },
             Qt::QueuedConnection);
     });
 }
 
-void AppDelegate::checkForUpdates()
+void TrayController::checkForUpdates()
 {
-    if (!m_updater)
+    if (!m_services.updater)
         return;
     if (!m_updateDialog) {
         m_updateDialog = std::make_unique<UpdateDialog>();
         connect(m_updateDialog.get(), &UpdateDialog::openPageRequested, this,
             [](const QUrl &url) { QDesktopServices::openUrl(url); });
     }
-    if (!m_updater->isChecking())
+    if (!m_services.updater->isChecking())
         m_updateDialog->showChecking();
     m_updateDialog->show();
     m_updateDialog->raise();
     m_updateDialog->activateWindow();
-    m_updater->checkForUpdates();
+    m_services.updater->checkForUpdates();
 }
 
-bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
+bool TrayController::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && m_trayIcon)
         m_trayIcon->setIcon(menuBarIcon(trayInk()));
     return QObject::eventFilter(watched, event);
 }
 
-QColor AppDelegate::trayInk() const
+QColor TrayController::trayInk() const
 {
     return velkin::trayInk(m_trayBackground, qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
 }
 
-void AppDelegate::lookAtTray(int attemptsLeft)
+void TrayController::lookAtTray(int attemptsLeft)
 {
     // Only an X11 tray can be looked at: its icon is a window of ours on the
     // screen. A tray that has not placed the icon yet is looked at again.
@@ -303,18 +296,7 @@ void AppDelegate::lookAtTray(int attemptsLeft)
     m_trayIcon->setIcon(menuBarIcon(trayInk()));
 }
 
-void AppDelegate::setImageClipboard(ImageClipboard *clipboard)
-{
-    if (!clipboard) {
-        m_scriptedCapture.setClipboardWriter({});
-        return;
-    }
-    m_scriptedCapture.setClipboardWriter([clipboard](const QByteArray &png, ScriptedCapture::ClipboardDone done) {
-        clipboard->putPng(png, std::move(done));
-    });
-}
-
-bool AppDelegate::perform(
+bool TrayController::perform(
     const Command &command, const ScriptedCapture::Reply &reply, const ScriptedCapture::WhenCallerGone &whenGone)
 {
     if (command.kind == Command::Kind::capture) {
@@ -327,7 +309,7 @@ bool AppDelegate::perform(
     return true;
 }
 
-bool AppDelegate::perform(Command::Kind command)
+bool TrayController::perform(Command::Kind command)
 {
     switch (command) {
     case Command::Kind::launch:
