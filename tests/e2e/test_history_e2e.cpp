@@ -118,7 +118,8 @@ private Q_SLOTS:
             QVERIFY(window.ready());
             QCOMPARE(session.run({"capture", "screen", "--no-editor"}), 0);
         }
-        QCOMPARE(session.index().size(), 3);
+        // An entry is written once its original is on disk, after the answer.
+        QTRY_COMPARE_WITH_TIMEOUT(session.index().size(), 3, 10000);
         // Recognised in the background, by the real recogniser.
         const auto recognised = [&session] {
             int withText = 0;
