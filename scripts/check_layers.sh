@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Fails when a room of src/ includes a header of a room above it, naming the
-# offending line. The room order, lowest first, is written here and nowhere
-# else; a widgets/ folder belongs to its feature's room, and the platform
+# offending line. The room order, lowest first, is written here and in
+# src/CMakeLists.txt (whose room targets make the compiler refuse the same
+# includes); a widgets/ folder belongs to its feature's room, and the platform
 # bundles (platform/x11, platform/portal, platform/sway) to the platform room.
+#
+# Every form of include is followed to the file it names: "room/file.h" and
+# <room/file.h> from src/, and a relative one ("../editor/file.h",
+# "widgets/file.h") from the including file's folder when it climbs or names
+# a file there.
 #
 # Usage: scripts/check_layers.sh [SOURCE_ROOT]   (default: the repository's src/)
 set -euo pipefail
@@ -16,42 +22,85 @@ private_folders=(platform/x11 platform/portal platform/sway recognition/tesserac
 declare -A private_folder_user=([platform/sway]=platform/portal)
 
 root=${1:-"$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/src"}
+root=${root%/}
 
 declare -A rank
 for i in "${!rooms[@]}"; do
     rank[${rooms[$i]}]=$i
 done
 
+# Prints PATH with "." and ".." folded away; fails when it climbs above its start.
+normalise() {
+    local -a parts=() kept=()
+    local part
+    IFS=/ read -r -a parts <<<"$1"
+    for part in "${parts[@]}"; do
+        case $part in
+        '' | .) ;;
+        ..)
+            ((${#kept[@]} > 0)) || return 1
+            unset 'kept[-1]'
+            ;;
+        *) kept+=("$part") ;;
+        esac
+    done
+    local IFS=/
+    echo "${kept[*]}"
+}
+
 failures=0
+report() {
+    echo "$1:$2: $3"
+    echo "    $4"
+    failures=$((failures + 1))
+}
+
 while IFS= read -r -d '' file; do
     relative=${file#"$root"/}
     room=${relative%%/*}
+    folder=${relative%/*}
     if [[ -z ${rank[$room]+set} ]]; then
         echo "$file: not in any room (${rooms[*]})"
         failures=$((failures + 1))
         continue
     fi
     line_number=0
-    while IFS= read -r line; do
+    while IFS= read -r line || [[ -n $line ]]; do
         line_number=$((line_number + 1))
-        [[ $line =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]] || continue
-        included=${BASH_REMATCH[1]}
-        [[ $included == */* ]] || continue # a header beside the file
-        target=${included%%/*}
-        [[ -n ${rank[$target]+set} ]] || continue # not one of ours
-        if ((rank[$target] > rank[$room])); then
-            echo "$file:$line_number: $line"
-            echo "    $room may not include $target (rooms, lowest first: ${rooms[*]})"
-            failures=$((failures + 1))
+        if [[ $line =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]]; then
+            quoted=1
+        elif [[ $line =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<([^\>]+)\> ]]; then
+            quoted=0
+        else
             continue
         fi
-        for folder in "${private_folders[@]}"; do
-            user=${private_folder_user[$folder]:-}
+        included=${BASH_REMATCH[1]}
+        # A quoted include is looked up beside the including file first.
+        if [[ $included == ./* || $included == ../* ]] || { ((quoted)) && [[ -e $root/$folder/$included ]]; }; then
+            if ! resolved=$(normalise "$folder/$included"); then
+                report "$file" "$line_number" "$line" "climbs out of $root"
+                continue
+            fi
+        elif [[ $included == */* ]]; then
+            resolved=$included
+            if [[ $resolved == */./* || $resolved == */../* ]]; then
+                resolved=$(normalise "$resolved") || continue
+            fi
+        else
+            continue # a header beside the file, or a system one
+        fi
+        target=${resolved%%/*}
+        [[ $resolved == */* && -n ${rank[$target]+set} ]] || continue # not one of ours
+        if ((rank[$target] > rank[$room])); then
+            report "$file" "$line_number" "$line" \
+                "$room may not include $target (rooms, lowest first: ${rooms[*]})"
+            continue
+        fi
+        for private in "${private_folders[@]}"; do
+            user=${private_folder_user[$private]:-}
             [[ -n $user && $relative == "$user"/* ]] && continue
-            if [[ $included == "$folder"/* && $relative != "$folder"/* && $room != app ]]; then
-                echo "$file:$line_number: $line"
-                echo "    only $folder itself${user:+, $user} and app may include $folder"
-                failures=$((failures + 1))
+            if [[ $resolved == "$private"/* && $relative != "$private"/* && $room != app ]]; then
+                report "$file" "$line_number" "$line" "only $private itself${user:+, $user} and app may include $private"
             fi
         done
     done <"$file"
