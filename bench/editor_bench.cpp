@@ -2,7 +2,7 @@
 // the same composition and saving it with QImage's PNG writer, and one
 // preview repaint while a drag moves the draft.
 
-#include "editor/beautified_snap_view.h"
+#include "editor/beautified_snap_painter.h"
 #include "editor/editor_model.h"
 #include "editor/finished_image.h"
 
@@ -106,7 +106,7 @@ void previewRepaintWhileDragging(benchmark::State &state)
     constexpr double fit = 0.4;
     const QSizeF canvas = model->canvasSize();
     QImage surface(qRound(canvas.width() * fit), qRound(canvas.height() * fit), QImage::Format_ARGB32_Premultiplied);
-    velkin::BeautifiedSnapView view(*model);
+    velkin::BeautifiedSnapPainter view(*model);
     std::vector<double> milliseconds;
     int step = 0;
     for (auto _ : state) {

@@ -6,8 +6,8 @@
 #include "app/updater_controller.h"
 #include "app/widgets/history_item_delegate.h"
 #include "app/widgets/history_window.h"
-#include "app/widgets/menu_bar_icon.h"
-#include "app/widgets/popover_view.h"
+#include "app/widgets/panel_window.h"
+#include "app/widgets/tray_icon_image.h"
 #include "app/widgets/update_dialog.h"
 #include "capture/capture_manager.h"
 #include "platform/file_manager.h"
@@ -62,7 +62,7 @@ void TrayController::start()
     }
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        m_trayIcon = new QSystemTrayIcon(menuBarIcon(trayInk()), this);
+        m_trayIcon = new QSystemTrayIcon(trayIconImage(trayInk()), this);
         m_trayIcon->setToolTip(QStringLiteral("Velkin Snap"));
         // A double click is a press (Trigger) and then DoubleClick: only the
         // press toggles, so a double click opens the panel once.
@@ -83,7 +83,7 @@ void TrayController::start()
     m_services.state->store()->loadIndex();
 }
 
-PopoverView *TrayController::panel()
+PanelWindow *TrayController::panel()
 {
     if (!m_panel) {
         const QPointer<TrayController> self(this);
@@ -116,7 +116,7 @@ PopoverView *TrayController::panel()
                         + QStringLiteral(" did not start"));
             };
         }
-        m_panel = std::make_unique<PopoverView>(m_services.state, std::move(actions), m_trayIcon != nullptr);
+        m_panel = std::make_unique<PanelWindow>(m_services.state, std::move(actions), m_trayIcon != nullptr);
         m_panel->setPlacement(m_services.placement);
         m_panel->setTaskbarHint(m_services.taskbar);
         m_panel->setKeepOpenWhile([self] {
@@ -266,7 +266,7 @@ void TrayController::checkForUpdates()
 bool TrayController::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && m_trayIcon)
-        m_trayIcon->setIcon(menuBarIcon(trayInk()));
+        m_trayIcon->setIcon(trayIconImage(trayInk()));
     return QObject::eventFilter(watched, event);
 }
 
@@ -291,9 +291,9 @@ void TrayController::lookAtTray(int attemptsLeft)
     const QRect inScreen = place.translated(-screen->geometry().topLeft());
     const QImage grab
         = screen->grabWindow(0, inScreen.x(), inScreen.y(), inScreen.width(), inScreen.height()).toImage();
-    const int glyphSide = qRound(menuBarIconSide * grab.devicePixelRatio());
+    const int glyphSide = qRound(trayIconImageSide * grab.devicePixelRatio());
     m_trayBackground = trayBackground(grab, glyphSide);
-    m_trayIcon->setIcon(menuBarIcon(trayInk()));
+    m_trayIcon->setIcon(trayIconImage(trayInk()));
 }
 
 bool TrayController::perform(

@@ -22,7 +22,7 @@ namespace velkin {
 class AppState;
 class FileManager;
 class HistoryWindow;
-class PopoverView;
+class PanelWindow;
 class ThumbnailLoader;
 class WindowActivation;
 struct HistoryItem;
@@ -95,7 +95,7 @@ public:
     void openHistoryItem(const HistoryItem &item);
     void checkForUpdates();
 
-    PopoverView *panelWindow() const { return m_panel.get(); }
+    PanelWindow *panelWindow() const { return m_panel.get(); }
     HistoryWindow *historyWindow() const { return m_history.get(); }
 
 protected:
@@ -106,7 +106,7 @@ private:
     static constexpr int trayLookAttempts = 10;
     static constexpr int trayLookIntervalMs = 500;
 
-    PopoverView *panel();
+    PanelWindow *panel();
     QColor trayInk() const;
     // Reads the colour the tray shows around the icon and inks it to match.
     void lookAtTray(int attemptsLeft);
@@ -115,7 +115,7 @@ private:
     QSystemTrayIcon *m_trayIcon = nullptr;
     std::optional<QColor> m_trayBackground; // unknown until looked at
     // Top-level windows have no parent to own them.
-    std::unique_ptr<PopoverView> m_panel;
+    std::unique_ptr<PanelWindow> m_panel;
     std::unique_ptr<ThumbnailLoader> m_thumbnails;
     std::unique_ptr<HistoryWindow> m_history;
     std::unique_ptr<UpdateDialog> m_updateDialog;

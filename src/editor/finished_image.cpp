@@ -1,6 +1,6 @@
 #include "editor/finished_image.h"
 
-#include "editor/beautified_snap_view.h"
+#include "editor/beautified_snap_painter.h"
 #include "editor/editor_model.h"
 #include "library/png_encoder.h"
 
@@ -9,7 +9,7 @@ namespace velkin {
 QImage renderFinishedImage(EditorModel &model)
 {
     model.commitTextEditing();
-    BeautifiedSnapView view(model);
+    BeautifiedSnapPainter view(model);
     return view.render(model.snap().scale);
 }
 

@@ -8,13 +8,13 @@ namespace velkin {
 
 // Modifier bits of a hot key and of a shortcut. The encoding is the one the stored table has
 // always used; no other bits are ever set.
-namespace CarbonModifier {
-constexpr quint32 command = 0x100;
+namespace ShortcutModifier {
+constexpr quint32 super = 0x100;
 constexpr quint32 shift = 0x200;
-constexpr quint32 option = 0x800;
+constexpr quint32 alt = 0x800;
 constexpr quint32 control = 0x1000;
-constexpr quint32 all = command | shift | option | control;
-} // namespace CarbonModifier
+constexpr quint32 all = super | shift | alt | control;
+} // namespace ShortcutModifier
 
 // Identifies one global hot key: a four-character signature and a number.
 struct HotkeyId
@@ -26,7 +26,7 @@ struct HotkeyId
 };
 
 // System-wide hot keys of the desktop session. Keys are given as virtual key
-// codes with a modifier mask in the shortcut encoding (CarbonModifier above);
+// codes with a modifier mask in the shortcut encoding (ShortcutModifier above);
 // the backend translates them for its system. Main thread only.
 class HotkeyBackend
 {
@@ -48,7 +48,7 @@ public:
     // on the main thread. An empty callback stops delivery.
     virtual void setPressedCallback(PressedCallback callback) = 0;
 
-    virtual Registration registerHotkey(quint32 keyCode, quint32 carbonModifiers, HotkeyId id) = 0;
+    virtual Registration registerHotkey(quint32 keyCode, quint32 modifierMask, HotkeyId id) = 0;
     virtual void unregisterHotkey(Ref ref) = 0;
 
     // Called at most once, on the main thread, when the desktop turns out to

@@ -41,7 +41,7 @@ void HotkeyManager::registerShortcuts(const ShortcutTable &table)
     for (auto it = table.cbegin(); it != table.cend(); ++it) {
         const HotkeyId id {signature, captureModeNumber(it.key())};
         const HotkeyBackend::Registration registration
-            = m_backend->registerHotkey(it.value().keyCode, it.value().carbonModifiers, id);
+            = m_backend->registerHotkey(it.value().keyCode, it.value().modifierMask, id);
         if (registration.status == 0 && registration.ref != 0) {
             m_hotKeyRefs.insert(it.key(), registration.ref);
         } else {

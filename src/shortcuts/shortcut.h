@@ -12,7 +12,7 @@ namespace velkin {
 struct Shortcut
 {
     quint32 keyCode = 0;
-    quint32 carbonModifiers = 0;
+    quint32 modifierMask = 0;
     QString keyLabel;
 
     bool operator==(const Shortcut &other) const = default;

@@ -102,8 +102,8 @@ void ShortcutRecorder::handleKeyDown(const KeyPress &key)
         stopRecording();
         return;
     }
-    const quint32 mask = carbonModifiers(key.modifiers);
-    if (!(mask & (CarbonModifier::command | CarbonModifier::option | CarbonModifier::control))) {
+    const quint32 mask = modifierMask(key.modifiers);
+    if (!(mask & (ShortcutModifier::super | ShortcutModifier::alt | ShortcutModifier::control))) {
         m_errorText = QStringLiteral("Include Super, Alt or Ctrl in the shortcut.");
         Q_EMIT changed();
         return;
@@ -132,17 +132,17 @@ void ShortcutRecorder::dismiss()
     Q_EMIT changed();
 }
 
-quint32 ShortcutRecorder::carbonModifiers(Qt::KeyboardModifiers modifiers)
+quint32 ShortcutRecorder::modifierMask(Qt::KeyboardModifiers modifiers)
 {
     quint32 mask = 0;
     if (modifiers & Qt::MetaModifier)
-        mask |= CarbonModifier::command;
+        mask |= ShortcutModifier::super;
     if (modifiers & Qt::AltModifier)
-        mask |= CarbonModifier::option;
+        mask |= ShortcutModifier::alt;
     if (modifiers & Qt::ControlModifier)
-        mask |= CarbonModifier::control;
+        mask |= ShortcutModifier::control;
     if (modifiers & Qt::ShiftModifier)
-        mask |= CarbonModifier::shift;
+        mask |= ShortcutModifier::shift;
     return mask;
 }
 

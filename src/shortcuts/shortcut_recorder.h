@@ -71,7 +71,7 @@ public:
     void handleKeyDown(const KeyPress &key);
 
     // The mask of the modifiers that count: Super (Meta), Alt, Ctrl and Shift.
-    static quint32 carbonModifiers(Qt::KeyboardModifiers modifiers);
+    static quint32 modifierMask(Qt::KeyboardModifiers modifiers);
     // "Full screen", "Area", "Window".
     static QString modeTitle(CaptureMode mode);
 

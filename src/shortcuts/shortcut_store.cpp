@@ -14,7 +14,7 @@ namespace {
 
 const QString superKeyName = QStringLiteral("Super");
 
-constexpr quint32 optionShift = CarbonModifier::option | CarbonModifier::shift;
+constexpr quint32 altShift = ShortcutModifier::alt | ShortcutModifier::shift;
 
 } // namespace
 
@@ -29,9 +29,9 @@ ShortcutStore::ShortcutStore(QSettings *settings, QObject *parent)
 ShortcutTable ShortcutStore::defaultShortcuts()
 {
     return {
-        {CaptureMode::screen, Shortcut {20, optionShift, QStringLiteral("3")}},
-        {CaptureMode::area, Shortcut {21, optionShift, QStringLiteral("4")}},
-        {CaptureMode::window, Shortcut {23, optionShift, QStringLiteral("5")}},
+        {CaptureMode::screen, Shortcut {20, altShift, QStringLiteral("3")}},
+        {CaptureMode::area, Shortcut {21, altShift, QStringLiteral("4")}},
+        {CaptureMode::window, Shortcut {23, altShift, QStringLiteral("5")}},
     };
 }
 
@@ -82,12 +82,12 @@ void ShortcutStore::save()
 }
 
 std::optional<CaptureMode> ShortcutStore::conflictingMode(
-    quint32 keyCode, quint32 carbonModifiers, CaptureMode editing) const
+    quint32 keyCode, quint32 modifierMask, CaptureMode editing) const
 {
     for (auto it = m_shortcuts.cbegin(); it != m_shortcuts.cend(); ++it) {
         if (it.key() == editing)
             continue;
-        if (it.value().keyCode == keyCode && it.value().carbonModifiers == carbonModifiers)
+        if (it.value().keyCode == keyCode && it.value().modifierMask == modifierMask)
             return it.key();
     }
     return std::nullopt;
@@ -95,7 +95,7 @@ std::optional<CaptureMode> ShortcutStore::conflictingMode(
 
 QString ShortcutStore::displayLabel(const Shortcut &shortcut)
 {
-    const Qt::KeyboardModifiers modifiers = qtModifiers(shortcut.carbonModifiers);
+    const Qt::KeyboardModifiers modifiers = qtModifiers(shortcut.modifierMask);
     const int key = qtKeyForKeyCode(shortcut.keyCode);
     // A key Qt cannot name: the modifiers as Qt names them (with a key it
     // can), then the stored label.
@@ -111,16 +111,16 @@ QString ShortcutStore::displayLabel(const Shortcut &shortcut)
     return text;
 }
 
-Qt::KeyboardModifiers ShortcutStore::qtModifiers(quint32 carbonModifiers)
+Qt::KeyboardModifiers ShortcutStore::qtModifiers(quint32 modifierMask)
 {
     Qt::KeyboardModifiers modifiers;
-    if (carbonModifiers & CarbonModifier::command)
+    if (modifierMask & ShortcutModifier::super)
         modifiers |= Qt::MetaModifier;
-    if (carbonModifiers & CarbonModifier::control)
+    if (modifierMask & ShortcutModifier::control)
         modifiers |= Qt::ControlModifier;
-    if (carbonModifiers & CarbonModifier::option)
+    if (modifierMask & ShortcutModifier::alt)
         modifiers |= Qt::AltModifier;
-    if (carbonModifiers & CarbonModifier::shift)
+    if (modifierMask & ShortcutModifier::shift)
         modifiers |= Qt::ShiftModifier;
     return modifiers;
 }

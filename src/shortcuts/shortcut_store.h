@@ -41,7 +41,7 @@ public:
     void save();
 
     // Another mode with the same key and modifiers (labels do not count).
-    std::optional<CaptureMode> conflictingMode(quint32 keyCode, quint32 carbonModifiers, CaptureMode editing) const;
+    std::optional<CaptureMode> conflictingMode(quint32 keyCode, quint32 modifierMask, CaptureMode editing) const;
 
     // True while a new shortcut is being recorded, so that the hot keys do not
     // fire meanwhile; false when that ends. Emits suspendRequested.
@@ -52,7 +52,7 @@ public:
     // key Qt has no name for.
     static QString displayLabel(const Shortcut &shortcut);
     // The modifiers of the bits set, as the desktop writes them.
-    static Qt::KeyboardModifiers qtModifiers(quint32 carbonModifiers);
+    static Qt::KeyboardModifiers qtModifiers(quint32 modifierMask);
     // Fixed labels of keys whose characters would not do (space, arrows, F-keys...).
     static const QHash<quint32, QString> &specialKeyLabels();
     // The label of a pressed key: its fixed label, else its unshifted

@@ -12,6 +12,7 @@ namespace velkin {
 namespace {
 
 const QString keyCodeMember = QStringLiteral("keyCode");
+// The member name is part of the stored form and stays as first written.
 const QString modifiersMember = QStringLiteral("carbonModifiers");
 const QString labelMember = QStringLiteral("keyLabel");
 
@@ -47,7 +48,7 @@ QByteArray encodeShortcutPairs(const QList<std::pair<quint32, Shortcut>> &pairs)
         array.append(static_cast<qint64>(key));
         array.append(QJsonObject {
             {keyCodeMember, static_cast<qint64>(shortcut.keyCode)},
-            {modifiersMember, static_cast<qint64>(shortcut.carbonModifiers)},
+            {modifiersMember, static_cast<qint64>(shortcut.modifierMask)},
             {labelMember, shortcut.keyLabel},
         });
     }

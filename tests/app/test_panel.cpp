@@ -2,8 +2,8 @@
 #include "app/widgets/capture_button.h"
 #include "app/widgets/link_button.h"
 #include "app/widgets/main_view.h"
+#include "app/widgets/panel_window.h"
 #include "app/widgets/permission_notice.h"
-#include "app/widgets/popover_view.h"
 #include "app/widgets/shortcut_recorder_row.h"
 #include "app/widgets/shortcuts_section.h"
 #include "app/widgets/snap_thumbnail.h"
@@ -445,39 +445,39 @@ private Q_SLOTS:
     // the program's ordinary window is left where the compositor put it.
     void compositorIsAskedToPlaceTheTrayPanel_data()
     {
-        QTest::addColumn<bool>("trayPopover");
+        QTest::addColumn<bool>("trayPopup");
         QTest::newRow("tray panel") << true;
         QTest::newRow("ordinary window") << false;
     }
 
     void compositorIsAskedToPlaceTheTrayPanel()
     {
-        QFETCH(bool, trayPopover);
+        QFETCH(bool, trayPopup);
         struct RecordingPlacement : WindowPlacement
         {
             QList<std::pair<QWindow *, QPoint>> calls;
             void place(QWindow *window, const QPoint &topLeft) override { calls.append({window, topLeft}); }
         } placement;
         Fixture panel;
-        PopoverView popover(panel.state.get(), PanelActions(), trayPopover);
-        popover.setPlacement(&placement);
+        PanelWindow panelWindow(panel.state.get(), PanelActions(), trayPopup);
+        panelWindow.setPlacement(&placement);
         // An icon place the tray gave is not used: the compositor decides.
-        popover.open(QRect(700, 0, 22, 22));
-        if (!trayPopover) {
+        panelWindow.open(QRect(700, 0, 22, 22));
+        if (!trayPopup) {
             QVERIFY(placement.calls.isEmpty());
             return;
         }
         QVERIFY(!placement.calls.isEmpty());
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        QVERIFY(popover.height() < screen.height() - 48);
+        QVERIFY(panelWindow.height() < screen.height() - 48);
         const QPoint nearTop(screen.left() + (screen.width() - MainView::panelWidth) / 2, screen.top() + 48);
         for (const auto &[window, topLeft] : std::as_const(placement.calls)) {
-            QCOMPARE(window, popover.windowHandle());
+            QCOMPARE(window, panelWindow.windowHandle());
             QCOMPARE(topLeft, nearTop);
         }
         placement.calls.clear();
-        popover.close();
-        popover.open(QRect());
+        panelWindow.close();
+        panelWindow.open(QRect());
         QVERIFY(!placement.calls.isEmpty());
     }
 

@@ -1,7 +1,7 @@
 #include "app/app_state.h"
 #include "app/widgets/capture_button.h"
 #include "app/widgets/main_view.h"
-#include "app/widgets/popover_view.h"
+#include "app/widgets/panel_window.h"
 #include "app/widgets/shortcut_recorder_row.h"
 #include "app/widgets/shortcuts_section.h"
 #include "platform/x11/x11_taskbar_hint.h"
@@ -74,7 +74,7 @@ struct Panel
     QSettings settings {dir.filePath(QStringLiteral("VelkinSnap.conf")), QSettings::IniFormat};
     std::unique_ptr<AppState> state;
     X11TaskbarHint taskbar;
-    std::unique_ptr<PopoverView> window;
+    std::unique_ptr<PanelWindow> window;
 
     Panel()
     {
@@ -82,7 +82,7 @@ struct Panel
         dependencies.settings = &settings;
         dependencies.snapsFolder = dir.filePath(QStringLiteral("snaps"));
         state = std::make_unique<AppState>(dependencies, AppState::CaptureFactory());
-        window = std::make_unique<PopoverView>(state.get(), PanelActions(), true);
+        window = std::make_unique<PanelWindow>(state.get(), PanelActions(), true);
         window->setTaskbarHint(&taskbar);
     }
 

@@ -1,6 +1,6 @@
 #include "appearance/palette.h"
-#include "editor/annotation_canvas.h"
-#include "editor/beautified_snap_view.h"
+#include "editor/annotation_painter.h"
+#include "editor/beautified_snap_painter.h"
 #include "editor/checkerboard.h"
 #include "editor/editor_model.h"
 #include "editor_fixtures.h"
@@ -57,7 +57,7 @@ Snap patternSnap(int width, int height, double scale)
 
 QImage render(EditorModel &model, std::optional<QUuid> hidden = std::nullopt)
 {
-    BeautifiedSnapView view(model, hidden);
+    BeautifiedSnapPainter view(model, hidden);
     return view.render(model.snap().scale);
 }
 
@@ -107,7 +107,7 @@ private Q_SLOTS:
             image.fill(Qt::transparent);
             return image;
         };
-        velkin::BeautifiedSnapView view(model);
+        velkin::BeautifiedSnapPainter view(model);
         QImage whole = canvas();
         {
             QPainter painter(&whole);
@@ -116,18 +116,18 @@ private Q_SLOTS:
         QImage parts = canvas();
         {
             QPainter painter(&parts);
-            view.paint(painter, velkin::BeautifiedSnapView::Part::withoutDraft);
+            view.paint(painter, velkin::BeautifiedSnapPainter::Part::withoutDraft);
         }
         {
             QPainter painter(&parts);
-            view.paint(painter, velkin::BeautifiedSnapView::Part::draftOnly);
+            view.paint(painter, velkin::BeautifiedSnapPainter::Part::draftOnly);
         }
         QCOMPARE(parts, whole);
         // And the draft is really in it.
         QImage under = canvas();
         {
             QPainter painter(&under);
-            view.paint(painter, velkin::BeautifiedSnapView::Part::withoutDraft);
+            view.paint(painter, velkin::BeautifiedSnapPainter::Part::withoutDraft);
         }
         QVERIFY(under != whole);
     }
@@ -269,7 +269,7 @@ private Q_SLOTS:
     void shadowIsBlurredOnceWhileAnnotationsChange()
     {
         EditorModel model(solidSnap(400, 300, 2));
-        BeautifiedSnapView view(model);
+        BeautifiedSnapPainter view(model);
         QImage preview(300, 200, QImage::Format_ARGB32_Premultiplied);
         auto repaint = [&] {
             QPainter painter(&preview);
@@ -307,7 +307,7 @@ private Q_SLOTS:
         QFETCH(bool, reuse);
         QFETCH(int, blurs);
         velkin::EditorModel model(solidSnap(300, 200));
-        BeautifiedSnapView view(model);
+        BeautifiedSnapPainter view(model);
         view.shadow().setReuseNearbyResolutions(reuse);
         QImage surface(400, 300, QImage::Format_ARGB32_Premultiplied);
         // 0.40, 0.41 and 0.42 lie within one step (0.386 to 0.420).
@@ -319,7 +319,7 @@ private Q_SLOTS:
         QCOMPARE(view.shadow().blurCount(), blurs);
         // A reused blur looks like the exact one: compare under the card's
         // lower edge, where the shadow is darkest.
-        BeautifiedSnapView exactView(model);
+        BeautifiedSnapPainter exactView(model);
         QImage exact(400, 300, QImage::Format_ARGB32_Premultiplied);
         {
             QPainter painter(&exact);
@@ -447,7 +447,7 @@ private Q_SLOTS:
         QFETCH(QPointF, end);
         QFETCH(QPointF, first);
         QFETCH(QPointF, second);
-        const auto corners = AnnotationCanvas::arrowHeadCorners(start, end);
+        const auto corners = AnnotationPainter::arrowHeadCorners(start, end);
         auto close = [](QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()) < 0.01; };
         QVERIFY2(close(corners.first, first),
             qPrintable(QStringLiteral("%1, %2").arg(corners.first.x()).arg(corners.first.y())));
@@ -495,13 +495,13 @@ private Q_SLOTS:
         model.setShadowEnabled(false);
         placeLabel(model, {20, 30}, QString());
         const Annotation label = model.annotations().first();
-        const QFontMetricsF metrics(AnnotationCanvas::labelFont());
-        const QRectF box = AnnotationCanvas::labelBox(label);
+        const QFontMetricsF metrics(AnnotationPainter::labelFont());
+        const QRectF box = AnnotationPainter::labelBox(label);
         QCOMPARE(box.topLeft(), QPointF(20, 30));
         QCOMPARE(box.width(), std::ceil(metrics.horizontalAdvance(QLatin1Char(' '))) + 16);
         QCOMPARE(box.height(), std::ceil(metrics.height()) + 10);
 
-        const QRectF wider = AnnotationCanvas::labelBox({label.id, label.tool, label.start, label.end, "Wide label"});
+        const QRectF wider = AnnotationPainter::labelBox({label.id, label.tool, label.start, label.end, "Wide label"});
         QVERIFY(wider.width() > box.width() + 40);
         QCOMPARE(wider.height(), box.height());
 
@@ -518,10 +518,10 @@ private Q_SLOTS:
     {
         const QString words = QStringLiteral("word ").repeated(300);
         const Annotation label {QUuid::createUuid(), AnnotationTool::text, {0, 0}, {0, 0}, words};
-        const QRectF box = AnnotationCanvas::labelBox(label);
+        const QRectF box = AnnotationPainter::labelBox(label);
         QVERIFY(box.width() <= 816);
         QVERIFY(box.width() > 700);
-        QVERIFY(box.height() > 2 * QFontMetricsF(AnnotationCanvas::labelFont()).height());
+        QVERIFY(box.height() > 2 * QFontMetricsF(AnnotationPainter::labelFont()).height());
         QVERIFY(box.height() <= 410);
     }
 

@@ -1,5 +1,5 @@
 #include "e2e/x_test_driver.h"
-#include "editor/beautified_snap_view.h"
+#include "editor/beautified_snap_painter.h"
 #include "editor/editor_model.h"
 #include "editor/editor_window_manager.h"
 #include "editor/finished_image.h"
@@ -276,7 +276,7 @@ private Q_SLOTS:
         };
         model->selectTool(AnnotationTool::highlight);
         model->dragChanged(centre - QPointF(30, 20), centre + QPointF(30, 20));
-        const QColor drafted = BeautifiedSnapView(*model).render(snap.scale).pixelColor(card + highlighted);
+        const QColor drafted = BeautifiedSnapPainter(*model).render(snap.scale).pixelColor(card + highlighted);
         QVERIFY2(!near(drafted, underHighlight->second, 8), qPrintable(describe(drafted)));
         QVERIFY2(showsOnScreen(drafted), qPrintable(describe(screenNow().pixelColor(highlightedOnScreen))));
         model->dragEnded(centre - QPointF(30, 20), centre + QPointF(30, 20));

@@ -1,5 +1,5 @@
 #include "appearance/palette.h"
-#include "editor/annotation_canvas.h"
+#include "editor/annotation_painter.h"
 #include "editor/editor_model.h"
 #include "editor/finished_image.h"
 #include "editor/preview_geometry.h"
@@ -472,7 +472,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!painted.region.isEmpty());
         const int basePaints = layer->basePaintCount();
         const auto shownBox = [&model] {
-            const QRectF box = AnnotationCanvas::labelBox(*model.draft());
+            const QRectF box = AnnotationPainter::labelBox(*model.draft());
             // Within a pixel of the canvas's sub-pixel origin.
             return QRectF(box.topLeft() * 0.5, box.size() * 0.5).toAlignedRect().adjusted(1, 1, -1, -1);
         };

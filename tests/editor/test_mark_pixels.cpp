@@ -3,8 +3,8 @@
 // of mark was drawn before marks became classes; the editor's output is
 // compared with it pixel for pixel.
 #include "appearance/palette.h"
-#include "editor/annotation_canvas.h"
-#include "editor/beautified_snap_view.h"
+#include "editor/annotation_painter.h"
+#include "editor/beautified_snap_painter.h"
 #include "editor/editor_model.h"
 #include "editor_fixtures.h"
 
@@ -239,7 +239,7 @@ private Q_SLOTS:
         model.commitTextEditing();
         QCOMPARE(model.annotations().size(), 12);
 
-        BeautifiedSnapView view(model);
+        BeautifiedSnapPainter view(model);
         const QImage actual = view.render(scale);
         const QImage expected = frozen::render(model);
         const QString difference = firstDifference(actual, expected);

@@ -13,24 +13,24 @@ public:
     struct Registered
     {
         quint32 keyCode = 0;
-        quint32 carbonModifiers = 0;
+        quint32 modifierMask = 0;
         velkin::HotkeyId id;
     };
 
     void setPressedCallback(PressedCallback callback) override { m_pressed = std::move(callback); }
 
-    Registration registerHotkey(quint32 keyCode, quint32 carbonModifiers, velkin::HotkeyId id) override
+    Registration registerHotkey(quint32 keyCode, quint32 modifierMask, velkin::HotkeyId id) override
     {
-        const auto refused = m_refusals.constFind({keyCode, carbonModifiers});
+        const auto refused = m_refusals.constFind({keyCode, modifierMask});
         if (refused != m_refusals.cend())
             return {*refused, 0};
         // Like the system: one owner per combination.
         for (const Registered &existing : std::as_const(m_registered)) {
-            if (existing.keyCode == keyCode && existing.carbonModifiers == carbonModifiers)
+            if (existing.keyCode == keyCode && existing.modifierMask == modifierMask)
                 return {-9878, 0};
         }
         const Ref ref = m_nextRef++;
-        m_registered.insert(ref, {keyCode, carbonModifiers, id});
+        m_registered.insert(ref, {keyCode, modifierMask, id});
         return {0, ref};
     }
 
@@ -41,16 +41,16 @@ public:
     }
 
     // Refuse this combination with `status` from now on.
-    void refuse(quint32 keyCode, quint32 carbonModifiers, int status)
+    void refuse(quint32 keyCode, quint32 modifierMask, int status)
     {
-        m_refusals.insert({keyCode, carbonModifiers}, status);
+        m_refusals.insert({keyCode, modifierMask}, status);
     }
 
     // Delivers a press of the registered combination, as the system would.
-    bool press(quint32 keyCode, quint32 carbonModifiers)
+    bool press(quint32 keyCode, quint32 modifierMask)
     {
         for (const Registered &registered : std::as_const(m_registered)) {
-            if (registered.keyCode == keyCode && registered.carbonModifiers == carbonModifiers) {
+            if (registered.keyCode == keyCode && registered.modifierMask == modifierMask) {
                 if (m_pressed)
                     m_pressed(registered.id);
                 return true;

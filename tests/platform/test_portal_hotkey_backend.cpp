@@ -99,7 +99,7 @@ private:
 
     static constexpr quint32 signature = 0x56534e50;
     static constexpr quint32 key3 = 20, key4 = 21, key5 = 23, keyF1 = 122;
-    const quint32 altShift = CarbonModifier::option | CarbonModifier::shift;
+    const quint32 altShift = ShortcutModifier::alt | ShortcutModifier::shift;
 
     static QHash<quint32, PortalHotkeyBackend::ActionName> names()
     {
@@ -150,14 +150,15 @@ private Q_SLOTS:
         QTest::addColumn<quint32>("keyCode");
         QTest::addColumn<quint32>("modifiers");
         QTest::addColumn<QString>("trigger");
-        QTest::newRow("digit") << key4 << quint32(CarbonModifier::option | CarbonModifier::shift)
+        QTest::newRow("digit") << key4 << quint32(ShortcutModifier::alt | ShortcutModifier::shift)
                                << QStringLiteral("ALT+SHIFT+4");
         QTest::newRow("all modifiers in order")
-            << quint32(0) << quint32(CarbonModifier::all) << QStringLiteral("CTRL+ALT+SHIFT+LOGO+a");
-        QTest::newRow("punctuation") << quint32(44) << quint32(CarbonModifier::control) << QStringLiteral("CTRL+slash");
+            << quint32(0) << quint32(ShortcutModifier::all) << QStringLiteral("CTRL+ALT+SHIFT+LOGO+a");
+        QTest::newRow("punctuation") << quint32(44) << quint32(ShortcutModifier::control)
+                                     << QStringLiteral("CTRL+slash");
         QTest::newRow("function key alone") << keyF1 << quint32(0) << QStringLiteral("F1");
-        QTest::newRow("arrow") << quint32(126) << quint32(CarbonModifier::command) << QStringLiteral("LOGO+Up");
-        QTest::newRow("key outside the table") << quint32(200) << quint32(CarbonModifier::shift) << QString();
+        QTest::newRow("arrow") << quint32(126) << quint32(ShortcutModifier::super) << QStringLiteral("LOGO+Up");
+        QTest::newRow("key outside the table") << quint32(200) << quint32(ShortcutModifier::shift) << QString();
     }
 
     void triggers()
@@ -190,7 +191,7 @@ private Q_SLOTS:
 
         // The recorder gave the area a new key.
         backend.unregisterHotkey(area.ref);
-        QVERIFY(backend.registerHotkey(keyF1, CarbonModifier::control, {signature, 2}).ref != 0);
+        QVERIFY(backend.registerHotkey(keyF1, ShortcutModifier::control, {signature, 2}).ref != 0);
         QTRY_COMPARE(m_portal.bindings.size(), 2);
         QVERIFY(m_portal.bindings.last().contains(BoundShortcut {"capture-area", "Capture an area", "CTRL+F1"}));
         QCOMPARE(m_portal.bindings.last().size(), 3);

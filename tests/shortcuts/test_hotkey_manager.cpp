@@ -10,14 +10,14 @@ using namespace velkin;
 
 namespace {
 
-constexpr quint32 optionShift = CarbonModifier::option | CarbonModifier::shift;
+constexpr quint32 altShift = ShortcutModifier::alt | ShortcutModifier::shift;
 
 // "1:20/2560" for each registration, in number order.
 QStringList describe(const QList<FakeHotkeyBackend::Registered> &registered)
 {
     QStringList parts;
     for (const auto &r : registered)
-        parts.append(QStringLiteral("%1:%2/%3").arg(r.id.number).arg(r.keyCode).arg(r.carbonModifiers));
+        parts.append(QStringLiteral("%1:%2/%3").arg(r.id.number).arg(r.keyCode).arg(r.modifierMask));
     parts.sort();
     return parts;
 }
@@ -76,7 +76,7 @@ private Q_SLOTS:
         if (shareOneCombination)
             table[CaptureMode::area] = table[CaptureMode::screen]; // tried after full screen
         else
-            backend.refuse(21, optionShift, 10);
+            backend.refuse(21, altShift, 10);
 
         HotkeyManager manager(&backend);
         manager.registerShortcuts(table);
@@ -98,12 +98,12 @@ private Q_SLOTS:
         manager.install([&handled](CaptureMode mode) { handled.append(mode); });
         manager.registerShortcuts(ShortcutStore::defaultShortcuts());
 
-        QVERIFY(backend.press(23, optionShift));
-        QVERIFY(backend.press(20, optionShift));
+        QVERIFY(backend.press(23, altShift));
+        QVERIFY(backend.press(20, altShift));
         // Answered at once; the actions run on a later turn of the event loop.
         QVERIFY(handled.isEmpty());
         QTRY_COMPARE(handled, (QList<CaptureMode> {CaptureMode::window, CaptureMode::screen}));
-        QVERIFY(backend.press(21, optionShift));
+        QVERIFY(backend.press(21, altShift));
         QTRY_COMPARE(handled.size(), 3);
         QCOMPARE(handled.last(), CaptureMode::area);
     }
@@ -140,7 +140,7 @@ private Q_SLOTS:
             HotkeyManager manager(&backend);
             manager.install([&handled](CaptureMode) { ++handled; });
             manager.registerShortcuts(ShortcutStore::defaultShortcuts());
-            QVERIFY(backend.press(20, optionShift)); // queued, not run yet
+            QVERIFY(backend.press(20, altShift)); // queued, not run yet
         }
         QVERIFY(backend.registered().isEmpty());
         QVERIFY(!backend.hasCallback());
@@ -156,13 +156,13 @@ private Q_SLOTS:
         QList<CaptureMode> handled;
         wireHotkeys(manager.get(), &store, [&handled](CaptureMode mode) { handled.append(mode); });
         QCOMPARE(describe(backend.registered()), defaultRegistrations);
-        QVERIFY(backend.press(21, optionShift));
+        QVERIFY(backend.press(21, altShift));
         QTRY_COMPARE(handled, QList<CaptureMode> {CaptureMode::area});
 
         // A change re-registers the whole table: the old combination is gone.
         store.setShortcut(CaptureMode::area, Shortcut {96, 0x1100, QStringLiteral("F5")});
         QCOMPARE(describe(backend.registered()), (QStringList {"1:20/2560", "2:96/4352", "3:23/2560"}));
-        QVERIFY(!backend.press(21, optionShift));
+        QVERIFY(!backend.press(21, altShift));
 
         store.suspendHotkeys(true);
         QVERIFY(backend.registered().isEmpty());

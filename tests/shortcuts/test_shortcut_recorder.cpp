@@ -14,7 +14,7 @@ namespace {
 // Key codes of the table in use: 3, 4 and 5 on the digit row, A, F5, Escape.
 constexpr quint32 key3 = 20, key4 = 21, keyA = 0, keyF5 = 96, keyEscape = 53;
 
-const Qt::KeyboardModifiers optionShift = Qt::AltModifier | Qt::ShiftModifier;
+const Qt::KeyboardModifiers altShift = Qt::AltModifier | Qt::ShiftModifier;
 const QString includeModifier = QStringLiteral("Include Super, Alt or Ctrl in the shortcut.");
 
 // A step of a test: a press of the row's button ("button"), a key ("key"),
@@ -83,13 +83,13 @@ private Q_SLOTS:
             << CaptureMode::area << QList<Step> {button(), key(keyA, Qt::KeypadModifier | Qt::ShiftModifier, "A")}
             << true << includeModifier << on << QStringLiteral("Alt+Shift+4");
         QTest::newRow("full screen's combination for area")
-            << CaptureMode::area << QList<Step> {button(), key(key3, optionShift, "3")} << true
+            << CaptureMode::area << QList<Step> {button(), key(key3, altShift, "3")} << true
             << QStringLiteral("Already used by Full screen.") << on << QStringLiteral("Alt+Shift+4");
         QTest::newRow("area's combination for window")
-            << CaptureMode::window << QList<Step> {button(), key(key4, optionShift, "4")} << true
+            << CaptureMode::window << QList<Step> {button(), key(key4, altShift, "4")} << true
             << QStringLiteral("Already used by Area.") << on << QStringLiteral("Alt+Shift+4");
         QTest::newRow("own combination is accepted")
-            << CaptureMode::area << QList<Step> {button(), key(key4, optionShift, "4")} << false << QString() << onOff
+            << CaptureMode::area << QList<Step> {button(), key(key4, altShift, "4")} << false << QString() << onOff
             << QStringLiteral("Alt+Shift+4");
         QTest::newRow("control command F5 stored")
             << CaptureMode::area << QList<Step> {button(), key(keyF5, Qt::ControlModifier | Qt::MetaModifier, "F5")}
@@ -100,18 +100,18 @@ private Q_SLOTS:
             << false << QString() << onOff << QStringLiteral("Super+Ctrl+F5");
         QTest::newRow("success after a clash clears the message")
             << CaptureMode::window
-            << QList<Step> {button(), key(key4, optionShift, "4"), key(keyF5, Qt::ControlModifier, "F5")} << false
+            << QList<Step> {button(), key(key4, altShift, "4"), key(keyF5, Qt::ControlModifier, "F5")} << false
             << QString() << onOff << QStringLiteral("Alt+Shift+4");
         QTest::newRow("message stays after escape")
-            << CaptureMode::area << QList<Step> {button(), key(key3, optionShift, "3"), key(keyEscape, {}, "⎋")}
-            << false << QStringLiteral("Already used by Full screen.") << onOff << QStringLiteral("Alt+Shift+4");
+            << CaptureMode::area << QList<Step> {button(), key(key3, altShift, "3"), key(keyEscape, {}, "⎋")} << false
+            << QStringLiteral("Already used by Full screen.") << onOff << QStringLiteral("Alt+Shift+4");
         QTest::newRow("next recording clears the message")
             << CaptureMode::area << QList<Step> {button(), key(keyA, {}, "A"), button(), button()} << true << QString()
             << QList<bool> {true, false, true} << QStringLiteral("Alt+Shift+4");
         QTest::newRow("leaving while recording stops") << CaptureMode::area << QList<Step> {button(), leave()} << false
                                                        << QString() << onOff << QStringLiteral("Alt+Shift+4");
         QTest::newRow("leaving takes the message along")
-            << CaptureMode::area << QList<Step> {button(), key(key3, optionShift, "3"), leave()} << false << QString()
+            << CaptureMode::area << QList<Step> {button(), key(key3, altShift, "3"), leave()} << false << QString()
             << onOff << QStringLiteral("Alt+Shift+4");
         QTest::newRow("leaving after a cancelled try takes its message along")
             << CaptureMode::area << QList<Step> {button(), key(keyA, {}, "A"), button(), leave()} << false << QString()
@@ -272,7 +272,7 @@ private Q_SLOTS:
         QCOMPARE(press->keyCode, keyCode);
         if (keyCode != keyEscape)
             QCOMPARE(press->keyLabel, label);
-        QCOMPARE(ShortcutRecorder::carbonModifiers(press->modifiers), mask);
+        QCOMPARE(ShortcutRecorder::modifierMask(press->modifiers), mask);
     }
 };
 

@@ -21,7 +21,7 @@ QString describe(const ShortcutTable &table)
         parts.append(QStringLiteral("%1:%2/%3/%4")
                          .arg(captureModeNumber(it.key()))
                          .arg(it.value().keyCode)
-                         .arg(it.value().carbonModifiers)
+                         .arg(it.value().modifierMask)
                          .arg(it.value().keyLabel));
     }
     return parts.join(QLatin1Char(' '));
@@ -40,8 +40,8 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-const Shortcut controlCommandF5 {96, CarbonModifier::control | CarbonModifier::command, QStringLiteral("F5")};
-const Shortcut controlShiftA {0, CarbonModifier::control | CarbonModifier::shift, QStringLiteral("A")};
+const Shortcut controlCommandF5 {96, ShortcutModifier::control | ShortcutModifier::super, QStringLiteral("F5")};
+const Shortcut controlShiftA {0, ShortcutModifier::control | ShortcutModifier::shift, QStringLiteral("A")};
 
 } // namespace
 
@@ -185,12 +185,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("editing");
         QTest::addColumn<int>("expected"); // the mode's number; 0 for none
 
-        const quint32 optionShift = CarbonModifier::option | CarbonModifier::shift;
-        QTest::newRow("own shortcut") << 21u << optionShift << 2 << 0;
-        QTest::newRow("full screen's while editing area") << 20u << optionShift << 2 << 1;
-        QTest::newRow("window's while editing full screen") << 23u << optionShift << 1 << 3;
-        QTest::newRow("same key, other modifiers") << 20u << quint32(CarbonModifier::option) << 2 << 0;
-        QTest::newRow("same modifiers, other key") << 22u << optionShift << 2 << 0;
+        const quint32 altShift = ShortcutModifier::alt | ShortcutModifier::shift;
+        QTest::newRow("own shortcut") << 21u << altShift << 2 << 0;
+        QTest::newRow("full screen's while editing area") << 20u << altShift << 2 << 1;
+        QTest::newRow("window's while editing full screen") << 23u << altShift << 1 << 3;
+        QTest::newRow("same key, other modifiers") << 20u << quint32(ShortcutModifier::alt) << 2 << 0;
+        QTest::newRow("same modifiers, other key") << 22u << altShift << 2 << 0;
     }
 
     void conflictingMode()

@@ -144,7 +144,8 @@ private Q_SLOTS:
     void changedShortcutMovesTheGrab()
     {
         wire();
-        m_store->setShortcut(CaptureMode::area, Shortcut {96, CarbonModifier::control | CarbonModifier::command, "F5"});
+        m_store->setShortcut(
+            CaptureMode::area, Shortcut {96, ShortcutModifier::control | ShortcutModifier::super, "F5"});
         QCOMPARE(probeKeyGrab("alt+shift+4"), QStringLiteral("ready"));
         QCOMPARE(probeKeyGrab("ctrl+super+F5"), QStringLiteral("refused 10"));
         QVERIFY(pressAndExpect("alt+shift+4", std::nullopt, "alt+shift+3"));
@@ -242,7 +243,7 @@ private Q_SLOTS:
     void keyboardLayoutChangeMovesTheGrab()
     {
         // On a French layout the A key sits where Q is on a US one.
-        wire({{CaptureMode::area, Shortcut {0, CarbonModifier::option | CarbonModifier::shift, "A"}}});
+        wire({{CaptureMode::area, Shortcut {0, ShortcutModifier::alt | ShortcutModifier::shift, "A"}}});
         QVERIFY(pressAndExpect("alt+shift+a", CaptureMode::area));
         QCOMPARE(QProcess::execute("setxkbmap", {"fr"}), 0);
         const auto restore = qScopeGuard([] { QProcess::execute("setxkbmap", {"us"}); });

@@ -5,7 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/widgets/main_view.h"
-#include "app/widgets/popover_view.h"
+#include "app/widgets/panel_window.h"
 #include "app/widgets/shortcut_recorder_row.h"
 #include "app/widgets/shortcuts_section.h"
 #include "tools/screenshot_palette.h"
@@ -80,7 +80,7 @@ bool render(const QString &path, bool withSnaps, bool recording = false, bool de
         }
         state.store()->setKeepOriginals(true);
     }
-    PopoverView panel(&state, PanelActions(), true);
+    PanelWindow panel(&state, PanelActions(), true);
     panel.open(QRect());
     if (desktopDecides)
         panel.mainView()->shortcutsSection()->setExpanded(true);

@@ -10,7 +10,7 @@ namespace velkin {
 // Key presses of the whole application, taken before any widget sees them,
 // for a shortcut being recorded. So that they reach this program at all while
 // its panel is up, the panel's window takes the keyboard for as long as the
-// monitor is installed: the window manager may not hand a tray popover the
+// monitor is installed: the window manager may not hand a tray pop-up the
 // focus, and a global hot key of another program would otherwise win.
 class ApplicationKeyMonitor : public KeyMonitorSource
 {

@@ -95,7 +95,7 @@ QPointF CompositionLayer::canvasOrigin() const
     return m_origin + (snapped - inWindow);
 }
 
-void CompositionLayer::paintCanvas(QPainter &painter, BeautifiedSnapView::Part part)
+void CompositionLayer::paintCanvas(QPainter &painter, BeautifiedSnapPainter::Part part)
 {
     painter.translate(canvasOrigin());
     painter.scale(m_fit, m_fit);
@@ -114,19 +114,19 @@ void CompositionLayer::paintEvent(QPaintEvent *)
         if (m_base.isNull()) {
             // No memory for the cache: paint straight onto the screen.
             QPainter painter(this);
-            paintCanvas(painter, BeautifiedSnapView::Part::everything);
+            paintCanvas(painter, BeautifiedSnapPainter::Part::everything);
             return;
         }
         m_base.setDevicePixelRatio(ratio);
         m_base.fill(Qt::transparent);
         QPainter base(&m_base);
-        paintCanvas(base, BeautifiedSnapView::Part::withoutDraft);
+        paintCanvas(base, BeautifiedSnapPainter::Part::withoutDraft);
         m_baseValid = true;
         ++m_basePaints;
     }
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), m_base);
-    paintCanvas(painter, BeautifiedSnapView::Part::draftOnly);
+    paintCanvas(painter, BeautifiedSnapPainter::Part::draftOnly);
 }
 
 void CompositionLayer::mousePressEvent(QMouseEvent *event)

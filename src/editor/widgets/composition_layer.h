@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/beautified_snap_view.h"
+#include "editor/beautified_snap_painter.h"
 
 #include <QPoint>
 #include <QWidget>
@@ -30,7 +30,7 @@ public:
     void setDragSource(bool enabled);
     bool isDragSource() const { return m_dragSource; }
 
-    const BeautifiedSnapView &view() const { return m_view; }
+    const BeautifiedSnapPainter &view() const { return m_view; }
     // How often everything under the draft was painted again (benchmarks).
     int basePaintCount() const { return m_basePaints; }
 
@@ -43,14 +43,14 @@ protected:
 private:
     void startDrag();
     QPointF canvasOrigin() const;
-    void paintCanvas(QPainter &painter, BeautifiedSnapView::Part part);
+    void paintCanvas(QPainter &painter, BeautifiedSnapPainter::Part part);
     // Where the draft is drawn in this widget, with room for strokes and an
     // arrow's head; empty without a draft.
     QRect draftArea() const;
     void followModel();
 
     EditorModel &m_model;
-    BeautifiedSnapView m_view;
+    BeautifiedSnapPainter m_view;
     double m_fit = 1;
     QPointF m_origin;
     bool m_dragSource = true;

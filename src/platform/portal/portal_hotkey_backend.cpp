@@ -100,20 +100,20 @@ PortalHotkeyBackend::PortalHotkeyBackend(QDBusConnection bus, QHash<quint32, Act
     createSession();
 }
 
-QString PortalHotkeyBackend::triggerFor(quint32 keyCode, quint32 carbonModifiers)
+QString PortalHotkeyBackend::triggerFor(quint32 keyCode, quint32 modifierMask)
 {
     const auto keysym = keysymForKeyCode(keyCode);
     const QString key = keysym ? keysymName(*keysym) : QString();
     if (key.isEmpty())
         return {};
     QStringList parts;
-    if (carbonModifiers & CarbonModifier::control)
+    if (modifierMask & ShortcutModifier::control)
         parts << QStringLiteral("CTRL");
-    if (carbonModifiers & CarbonModifier::option)
+    if (modifierMask & ShortcutModifier::alt)
         parts << QStringLiteral("ALT");
-    if (carbonModifiers & CarbonModifier::shift)
+    if (modifierMask & ShortcutModifier::shift)
         parts << QStringLiteral("SHIFT");
-    if (carbonModifiers & CarbonModifier::command)
+    if (modifierMask & ShortcutModifier::super)
         parts << QStringLiteral("LOGO");
     parts << key;
     return parts.join(QLatin1Char('+'));
@@ -140,9 +140,9 @@ void PortalHotkeyBackend::becomeUnavailable(const QString &reason)
         m_unavailable();
 }
 
-HotkeyBackend::Registration PortalHotkeyBackend::registerHotkey(quint32 keyCode, quint32 carbonModifiers, HotkeyId id)
+HotkeyBackend::Registration PortalHotkeyBackend::registerHotkey(quint32 keyCode, quint32 modifierMask, HotkeyId id)
 {
-    const QString trigger = triggerFor(keyCode, carbonModifiers);
+    const QString trigger = triggerFor(keyCode, modifierMask);
     if (trigger.isEmpty())
         return {1, 0};
     const Ref ref = m_nextRef++;

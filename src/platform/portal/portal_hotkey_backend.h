@@ -35,12 +35,12 @@ public:
     // Called when the portal has no GlobalShortcuts or refuses a session.
     void setUnavailableCallback(std::function<void()> callback) override;
     // Status 1: the key has no name in the shortcut format.
-    Registration registerHotkey(quint32 keyCode, quint32 carbonModifiers, HotkeyId id) override;
+    Registration registerHotkey(quint32 keyCode, quint32 modifierMask, HotkeyId id) override;
     void unregisterHotkey(Ref ref) override;
 
     // The trigger in the portal's shortcut format ("CTRL+SHIFT+a"), or empty
     // for keys outside the key table.
-    static QString triggerFor(quint32 keyCode, quint32 carbonModifiers);
+    static QString triggerFor(quint32 keyCode, quint32 modifierMask);
 
 private Q_SLOTS:
     void onActivated(

@@ -71,16 +71,16 @@ X11HotkeyBackend::~X11HotkeyBackend()
     xcb_key_symbols_free(m_keySymbols);
 }
 
-quint16 X11HotkeyBackend::xModifiersFor(quint32 carbonModifiers)
+quint16 X11HotkeyBackend::xModifiersFor(quint32 modifierMask)
 {
     quint16 modifiers = 0;
-    if (carbonModifiers & CarbonModifier::command)
+    if (modifierMask & ShortcutModifier::super)
         modifiers |= XCB_MOD_MASK_4; // Super
-    if (carbonModifiers & CarbonModifier::option)
+    if (modifierMask & ShortcutModifier::alt)
         modifiers |= XCB_MOD_MASK_1; // Alt
-    if (carbonModifiers & CarbonModifier::control)
+    if (modifierMask & ShortcutModifier::control)
         modifiers |= XCB_MOD_MASK_CONTROL;
-    if (carbonModifiers & CarbonModifier::shift)
+    if (modifierMask & ShortcutModifier::shift)
         modifiers |= XCB_MOD_MASK_SHIFT;
     return modifiers;
 }
@@ -90,7 +90,7 @@ void X11HotkeyBackend::setPressedCallback(PressedCallback callback)
     m_pressed = std::move(callback);
 }
 
-HotkeyBackend::Registration X11HotkeyBackend::registerHotkey(quint32 keyCode, quint32 carbonModifiers, HotkeyId id)
+HotkeyBackend::Registration X11HotkeyBackend::registerHotkey(quint32 keyCode, quint32 modifierMask, HotkeyId id)
 {
     const std::optional<quint32> keysym = keysymForKeyCode(keyCode);
     if (!keysym)
@@ -98,7 +98,7 @@ HotkeyBackend::Registration X11HotkeyBackend::registerHotkey(quint32 keyCode, qu
     Grab grab;
     grab.id = id;
     grab.keysym = *keysym;
-    grab.modifiers = xModifiersFor(carbonModifiers);
+    grab.modifiers = xModifiersFor(modifierMask);
     const int status = this->grab(grab.keysym, grab.modifiers, &grab.keycodes);
     if (status != 0)
         return {status, 0};

@@ -37,11 +37,11 @@ public:
     ~X11HotkeyBackend() override;
 
     void setPressedCallback(PressedCallback callback) override;
-    Registration registerHotkey(quint32 keyCode, quint32 carbonModifiers, HotkeyId id) override;
+    Registration registerHotkey(quint32 keyCode, quint32 modifierMask, HotkeyId id) override;
     void unregisterHotkey(Ref ref) override;
 
     // X modifier mask for a mask of the shortcut encoding.
-    static quint16 xModifiersFor(quint32 carbonModifiers);
+    static quint16 xModifiersFor(quint32 modifierMask);
 
 private:
     struct Grab

@@ -15,18 +15,18 @@ class MainView;
 class TaskbarHint;
 class WindowPlacement;
 
-// The tray panel's window. As a tray popover it is frameless, opens next to
+// The tray panel's window. As a tray pop-up it is frameless, opens next to
 // the tray icon and closes on Esc or when another window takes the focus;
 // without a tray it is an ordinary window.
-class PopoverView : public QWidget
+class PanelWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    PopoverView(AppState *appState, PanelActions actions, bool trayPopover, QWidget *parent = nullptr);
+    PanelWindow(AppState *appState, PanelActions actions, bool trayPopup, QWidget *parent = nullptr);
 
     MainView *mainView() const { return m_mainView; }
-    bool isTrayPopover() const { return m_trayPopover; }
+    bool isTrayPopup() const { return m_trayPopup; }
 
     // While this says so, losing the focus does not close the panel (a
     // capture started from it has put its own window in front).
@@ -37,7 +37,7 @@ public:
     // the top of the screen.
     void setPlacement(WindowPlacement *placement) { m_placement = placement; }
 
-    // How a tray popover, which is no task of its own, stays out of the task
+    // How a tray pop-up, which is no task of its own, stays out of the task
     // bar (not owned; null: it cannot).
     void setTaskbarHint(TaskbarHint *taskbar) { m_taskbarHint = taskbar; }
 
@@ -60,7 +60,7 @@ private:
     void closeUnlessKeptOpen();
 
     AppState *m_appState;
-    bool m_trayPopover;
+    bool m_trayPopup;
     ApplicationKeyMonitor m_keys;
     MainView *m_mainView;
     QRect m_iconGeometry;

@@ -17,7 +17,7 @@ class EditorModel;
 // Draws a model's annotations, then its draft, in image points: the painter's
 // origin is the image's top-left corner. Each mark draws itself through its
 // kind (mark_kinds.h).
-class AnnotationCanvas
+class AnnotationPainter
 {
 public:
     // `hiddenTextID`: a text label with this id is left out (the one being

@@ -11,10 +11,10 @@ namespace velkin {
 
 // The tray icon: its shape (see below) as a monochrome 18 x 18 picture in
 // `ink` (see trayInk).
-QIcon menuBarIcon(const QColor &ink);
+QIcon trayIconImage(const QColor &ink);
 
 // The side of the icon's picture, in points.
-constexpr int menuBarIconSide = 18;
+constexpr int trayIconImageSide = 18;
 
 // What the tray shows around the icon, from `grab`, a picture of the icon's
 // place on screen with the icon's picture (`glyphSide` pixels) centred in
@@ -28,12 +28,12 @@ std::optional<QColor> trayBackground(const QImage &grab, int glyphSide);
 // `currentDesktops`, XDG_CURRENT_DESKTOP), else the palette's ink.
 QColor trayInk(const std::optional<QColor> &background, const QString &currentDesktops);
 
-// The shape, worked out once: the bundled "MenuBarIcon" picture, else the
+// The shape, worked out once: the bundled "TrayIconImage" picture, else the
 // bundled camera viewfinder symbol, else an empty 18 x 18 picture.
-QIcon menuBarIconShape();
+QIcon trayIconImageShape();
 
 // The same chain with the resource paths given, for tests.
-QIcon loadMenuBarIcon(const QString &pngPath, const QString &symbolPath);
+QIcon loadTrayIconImage(const QString &pngPath, const QString &symbolPath);
 
 // `shape` as a monochrome icon in `ink`, 18 x 18 and twice that, also centred
 // in the larger squares trays ask for.

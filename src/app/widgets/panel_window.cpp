@@ -1,4 +1,4 @@
-#include "app/widgets/popover_view.h"
+#include "app/widgets/panel_window.h"
 
 #include "app/app_state.h"
 #include "app/panel_placement.h"
@@ -17,10 +17,10 @@
 
 namespace velkin {
 
-PopoverView::PopoverView(AppState *appState, PanelActions actions, bool trayPopover, QWidget *parent)
-    : QWidget(parent, trayPopover ? Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint : Qt::Window)
+PanelWindow::PanelWindow(AppState *appState, PanelActions actions, bool trayPopup, QWidget *parent)
+    : QWidget(parent, trayPopup ? Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint : Qt::Window)
     , m_appState(appState)
-    , m_trayPopover(trayPopover)
+    , m_trayPopup(trayPopup)
     , m_keys(this)
 {
     setFocusPolicy(Qt::StrongFocus);
@@ -51,13 +51,13 @@ PopoverView::PopoverView(AppState *appState, PanelActions actions, bool trayPopo
     fit();
 }
 
-void PopoverView::closeUnlessKeptOpen()
+void PanelWindow::closeUnlessKeptOpen()
 {
-    if (m_trayPopover && isVisible() && !(m_keepOpenWhile && m_keepOpenWhile()))
+    if (m_trayPopup && isVisible() && !(m_keepOpenWhile && m_keepOpenWhile()))
         close();
 }
 
-void PopoverView::open(const QRect &iconGeometry)
+void PanelWindow::open(const QRect &iconGeometry)
 {
     m_iconGeometry = iconGeometry;
     m_pointer = QCursor::pos();
@@ -70,7 +70,7 @@ void PopoverView::open(const QRect &iconGeometry)
     setFocus(Qt::PopupFocusReason);
 }
 
-int PopoverView::contentHeight(bool freshLayouts) const
+int PanelWindow::contentHeight(bool freshLayouts) const
 {
     // A child shown or hidden just now has only posted its news to the layouts
     // above it; their cached sizes would still count the old content.
@@ -84,13 +84,13 @@ int PopoverView::contentHeight(bool freshLayouts) const
     return layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
 }
 
-void PopoverView::fit(bool freshLayouts)
+void PanelWindow::fit(bool freshLayouts)
 {
     const QSize fitted(MainView::panelWidth, contentHeight(freshLayouts));
     const bool resized = fitted != size() || minimumSize() != fitted || maximumSize() != fitted;
     if (resized)
         setFixedSize(fitted);
-    if (!m_trayPopover)
+    if (!m_trayPopup)
         return;
     QList<ScreenArea> screens;
     for (const QScreen *screen : QGuiApplication::screens())
@@ -107,13 +107,13 @@ void PopoverView::fit(bool freshLayouts)
         askCompositorToPlace();
 }
 
-void PopoverView::askCompositorToPlace()
+void PanelWindow::askCompositorToPlace()
 {
-    if (m_trayPopover && m_placement && isVisible() && windowHandle())
+    if (m_trayPopup && m_placement && isVisible() && windowHandle())
         m_placement->place(windowHandle(), m_topLeft);
 }
 
-bool PopoverView::event(QEvent *event)
+bool PanelWindow::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowDeactivate)
         closeUnlessKeptOpen();
@@ -129,7 +129,7 @@ bool PopoverView::event(QEvent *event)
     return handled;
 }
 
-void PopoverView::keyPressEvent(QKeyEvent *event)
+void PanelWindow::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
         close();
@@ -138,10 +138,10 @@ void PopoverView::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-void PopoverView::showEvent(QShowEvent *event)
+void PanelWindow::showEvent(QShowEvent *event)
 {
     // Before the window is mapped, so that no task bar lists it even briefly.
-    if (m_trayPopover && m_taskbarHint && windowHandle())
+    if (m_trayPopup && m_taskbarHint && windowHandle())
         m_taskbarHint->skipTaskbar(windowHandle());
     m_appState->refreshScreenPermission();
     QWidget::showEvent(event);

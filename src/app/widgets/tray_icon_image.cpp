@@ -1,4 +1,4 @@
-#include "app/widgets/menu_bar_icon.h"
+#include "app/widgets/tray_icon_image.h"
 
 #include "appearance/palette.h"
 #include "appearance/symbol_icons.h"
@@ -15,11 +15,11 @@ namespace velkin {
 
 namespace {
 
-constexpr int iconSide = menuBarIconSide;
+constexpr int iconSide = trayIconImageSide;
 
 } // namespace
 
-QIcon loadMenuBarIcon(const QString &pngPath, const QString &symbolPath)
+QIcon loadTrayIconImage(const QString &pngPath, const QString &symbolPath)
 {
     QImage picture(pngPath);
     if (!picture.isNull()) {
@@ -37,10 +37,10 @@ QIcon loadMenuBarIcon(const QString &pngPath, const QString &symbolPath)
     return QIcon(empty);
 }
 
-QIcon menuBarIconShape()
+QIcon trayIconImageShape()
 {
-    static const QIcon icon = loadMenuBarIcon(
-        QStringLiteral(":/icons/MenuBarIcon.png"), symbols::resourcePath(QStringLiteral("viewfinder")));
+    static const QIcon icon = loadTrayIconImage(
+        QStringLiteral(":/icons/tray-icon.png"), symbols::resourcePath(QStringLiteral("viewfinder")));
     return icon;
 }
 
@@ -65,9 +65,9 @@ QIcon templateIcon(const QIcon &shape, const QColor &ink)
     return icon;
 }
 
-QIcon menuBarIcon(const QColor &ink)
+QIcon trayIconImage(const QColor &ink)
 {
-    return templateIcon(menuBarIconShape(), ink);
+    return templateIcon(trayIconImageShape(), ink);
 }
 
 std::optional<QColor> trayBackground(const QImage &grab, int glyphSide)

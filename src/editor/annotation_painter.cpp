@@ -1,4 +1,4 @@
-#include "editor/annotation_canvas.h"
+#include "editor/annotation_painter.h"
 
 #include "editor/editor_model.h"
 #include "editor/mark_kinds.h"
@@ -9,22 +9,22 @@
 
 namespace velkin {
 
-QFont AnnotationCanvas::labelFont()
+QFont AnnotationPainter::labelFont()
 {
     return TextLabelMark::font();
 }
 
-QRectF AnnotationCanvas::labelBox(const Annotation &label)
+QRectF AnnotationPainter::labelBox(const Annotation &label)
 {
     return TextLabelMark::box(label);
 }
 
-std::pair<QPointF, QPointF> AnnotationCanvas::arrowHeadCorners(QPointF start, QPointF end)
+std::pair<QPointF, QPointF> AnnotationPainter::arrowHeadCorners(QPointF start, QPointF end)
 {
     return ArrowMark::headCorners(start, end);
 }
 
-void AnnotationCanvas::paintAnnotation(QPainter &painter, const Annotation &annotation, const EditorModel &model)
+void AnnotationPainter::paintAnnotation(QPainter &painter, const Annotation &annotation, const EditorModel &model)
 {
     const MarkPaintContext context {model.imageSize(),
         [&model]() -> const std::optional<QImage> & { return model.pixelatedImage(); },
@@ -32,7 +32,7 @@ void AnnotationCanvas::paintAnnotation(QPainter &painter, const Annotation &anno
     markKind(annotation.tool).paint(painter, annotation, context);
 }
 
-void AnnotationCanvas::paint(
+void AnnotationPainter::paint(
     QPainter &painter, const EditorModel &model, const std::optional<QUuid> &hiddenTextID, bool withDraft)
 {
     painter.save();

@@ -18,10 +18,10 @@ class EditorModel;
 // rounded corners and a drop shadow, and the annotations over it. The editor
 // preview and export both paint through this, so they cannot differ. Keeps
 // the shadow's blur between paints.
-class BeautifiedSnapView
+class BeautifiedSnapPainter
 {
 public:
-    explicit BeautifiedSnapView(const EditorModel &model, std::optional<QUuid> hiddenTextID = std::nullopt);
+    explicit BeautifiedSnapPainter(const EditorModel &model, std::optional<QUuid> hiddenTextID = std::nullopt);
 
     void setHiddenTextID(std::optional<QUuid> id) { m_hiddenTextID = id; }
     const std::optional<QUuid> &hiddenTextID() const { return m_hiddenTextID; }

@@ -1,6 +1,6 @@
-#include "editor/beautified_snap_view.h"
+#include "editor/beautified_snap_painter.h"
 
-#include "editor/annotation_canvas.h"
+#include "editor/annotation_painter.h"
 #include "editor/editor_model.h"
 
 #include <QPainter>
@@ -21,19 +21,19 @@ DropShadow::Style cardShadow()
 
 } // namespace
 
-BeautifiedSnapView::BeautifiedSnapView(const EditorModel &model, std::optional<QUuid> hiddenTextID)
+BeautifiedSnapPainter::BeautifiedSnapPainter(const EditorModel &model, std::optional<QUuid> hiddenTextID)
     : m_model(model)
     , m_hiddenTextID(hiddenTextID)
     , m_shadow(cardShadow())
 {
 }
 
-QSizeF BeautifiedSnapView::size() const
+QSizeF BeautifiedSnapPainter::size() const
 {
     return m_model.canvasSize();
 }
 
-void BeautifiedSnapView::paint(QPainter &painter, Part part)
+void BeautifiedSnapPainter::paint(QPainter &painter, Part part)
 {
     const QSizeF canvas = m_model.canvasSize();
     const double padding = m_model.padding();
@@ -72,13 +72,13 @@ void BeautifiedSnapView::paint(QPainter &painter, Part part)
     }
     painter.translate(card.topLeft() - visible.topLeft());
     if (part == Part::draftOnly)
-        AnnotationCanvas::paintAnnotation(painter, *m_model.draft(), m_model);
+        AnnotationPainter::paintAnnotation(painter, *m_model.draft(), m_model);
     else
-        AnnotationCanvas::paint(painter, m_model, m_hiddenTextID, part == Part::everything);
+        AnnotationPainter::paint(painter, m_model, m_hiddenTextID, part == Part::everything);
     painter.restore();
 }
 
-QImage BeautifiedSnapView::render(double scale)
+QImage BeautifiedSnapPainter::render(double scale)
 {
     const QSizeF canvas = m_model.canvasSize();
     const QSize pixels(

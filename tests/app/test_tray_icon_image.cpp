@@ -1,4 +1,4 @@
-#include "app/widgets/menu_bar_icon.h"
+#include "app/widgets/tray_icon_image.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -11,7 +11,7 @@ using namespace velkin;
 
 // Which source the icon came from shows in its pixels: the bundled picture is
 // teal, the symbol is drawn in black strokes, the fallback is empty.
-class TestMenuBarIcon : public QObject
+class TestTrayIconImage : public QObject
 {
     Q_OBJECT
 
@@ -21,7 +21,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("png");
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("bundled picture") << QStringLiteral(":/icons/MenuBarIcon.png")
+        QTest::newRow("bundled picture") << QStringLiteral(":/icons/tray-icon.png")
                                          << QStringLiteral(":/symbols/viewfinder.svg") << QStringLiteral("teal");
         QTest::newRow("no picture: symbol") << QStringLiteral(":/icons/missing.png")
                                             << QStringLiteral(":/symbols/viewfinder.svg") << QStringLiteral("black");
@@ -38,12 +38,12 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QTemporaryDir dir;
         if (png == QLatin1String("BROKEN")) {
-            png = dir.filePath(QStringLiteral("MenuBarIcon.png"));
+            png = dir.filePath(QStringLiteral("tray-icon.png"));
             QFile file(png);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("not a png");
         }
-        const QIcon icon = loadMenuBarIcon(png, symbol);
+        const QIcon icon = loadTrayIconImage(png, symbol);
         const QImage image = icon.pixmap(18, 18).toImage().convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(image.size(), QSize(18, 18));
 
@@ -86,7 +86,7 @@ private Q_SLOTS:
         palette.setColor(QPalette::Window, window);
         QGuiApplication::setPalette(palette);
         // Where the tray cannot be looked at, on a desktop of its own theme.
-        const QIcon icon = menuBarIcon(trayInk(std::nullopt, QStringLiteral("XFCE")));
+        const QIcon icon = trayIconImage(trayInk(std::nullopt, QStringLiteral("XFCE")));
         for (const int side : {18, 36}) {
             const QImage image = icon.pixmap(QSize(side, side), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
             QCOMPARE(image.size(), QSize(side, side));
@@ -188,5 +188,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMenuBarIcon)
-#include "test_menu_bar_icon.moc"
+QTEST_MAIN(TestTrayIconImage)
+#include "test_tray_icon_image.moc"
