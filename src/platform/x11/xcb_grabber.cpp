@@ -1,5 +1,6 @@
 #include "platform/x11/xcb_grabber.h"
 
+#include "platform/x11/shared_memory.h"
 #include "platform/x11/xcb_connection.h"
 #include "support/screen_pixels.h"
 
@@ -8,9 +9,6 @@
 #include <xcb/composite.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
-
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <cstdlib>
 
@@ -40,7 +38,7 @@ constexpr uint8_t badDrawable = 9;
 
 void detachSegment(void *address)
 {
-    shmdt(address);
+    unmapSharedMemory(address);
 }
 
 } // namespace
@@ -120,23 +118,20 @@ std::optional<XcbGrabber::Segment> XcbGrabber::attachSegment(size_t size) const
 {
     Segment segment;
     segment.size = size;
-    segment.id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-    if (segment.id < 0)
+    const std::optional<SharedMemorySegment> memory = createSharedMemory(size);
+    if (!memory)
         return std::nullopt;
-    segment.address = shmat(segment.id, nullptr, 0);
-    if (segment.address == reinterpret_cast<void *>(-1)) {
-        shmctl(segment.id, IPC_RMID, nullptr);
-        return std::nullopt;
-    }
+    segment.id = memory->id;
+    segment.address = memory->address;
     segment.xcbSegment = xcb_generate_id(m_connection);
     xcb_generic_error_t *error = xcb_request_check(
         m_connection, xcb_shm_attach_checked(m_connection, segment.xcbSegment, static_cast<uint32_t>(segment.id), 0));
     // Marked for removal at once: it disappears when the last user detaches,
     // even if this process dies first.
-    shmctl(segment.id, IPC_RMID, nullptr);
+    markSharedMemoryForRemoval(segment.id);
     if (error) {
         std::free(error);
-        shmdt(segment.address);
+        unmapSharedMemory(segment.address);
         return std::nullopt;
     }
     return segment;
@@ -146,7 +141,7 @@ void XcbGrabber::releaseSegment(const Segment &segment) const
 {
     xcb_shm_detach(m_connection, segment.xcbSegment);
     xcb_flush(m_connection);
-    shmdt(segment.address);
+    unmapSharedMemory(segment.address);
 }
 
 std::optional<XcbGrabber::Segment> XcbGrabber::takeSpare(size_t size)
@@ -226,7 +221,7 @@ XcbGrabber::Result XcbGrabber::grabWithShm(quint32 drawable, const QRect &rect)
         Result result {QImage(), describeError(error), false};
         result.gone = error && (error->error_code == badWindow || error->error_code == badDrawable);
         std::free(error);
-        shmdt(segment->address);
+        unmapSharedMemory(segment->address);
         return result;
     }
     QImage image = wrapScreenPixels(static_cast<uchar *>(segment->address), rect.width(), rect.height(),
