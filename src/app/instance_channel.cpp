@@ -119,16 +119,8 @@ void InstanceServer::serve(qintptr descriptor)
     silence->setSingleShot(true);
     connect(silence, &QTimer::timeout, socket, hangUp);
     silence->start(silenceLimitMs);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket, silence, hangUp] {
-        if (!socket->canReadLine()) {
-            if (socket->bytesAvailable() > maximumMessageLength)
-                hangUp();
-            return;
-        }
-        silence->stop();
-        const QString message = QString::fromUtf8(socket->readLine(maximumMessageLength + 1)).trimmed();
-        // One request per connection.
-        disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+    // What answers a caller, once its message is complete.
+    const auto answerer = [socket] {
         const QPointer<QLocalSocket> guarded(socket);
         const auto answered = std::make_shared<bool>(false);
         const Reply reply = [guarded, answered](const QString &answer) {
@@ -147,6 +139,45 @@ void InstanceServer::serve(qintptr descriptor)
                     callback();
             });
         };
+        return std::make_pair(reply, whenGone);
+    };
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, silence, hangUp, answerer] {
+        if (!socket->canReadLine()) {
+            if (socket->bytesAvailable() > maximumMessageLength)
+                hangUp();
+            return;
+        }
+        silence->stop();
+        const QString message = QString::fromUtf8(socket->readLine(maximumMessageLength + 1)).trimmed();
+        // One request per connection.
+        disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+        const auto [reply, whenGone] = answerer();
+        if (message.startsWith(QLatin1String("with-bytes "))) {
+            const QString inner = message.section(QLatin1Char(' '), 2);
+            bool ok = false;
+            const qint64 size = message.section(QLatin1Char(' '), 1, 1).toLongLong(&ok);
+            if (!ok || size < 0 || size > maximumPayloadBytes || inner.isEmpty() || !m_payloadHandler) {
+                reply(QStringLiteral("error"));
+                return;
+            }
+            // The bytes may take longer than the silence limit to arrive:
+            // the caller is hung up on only when they stop coming.
+            auto payload = std::make_shared<QByteArray>();
+            const auto take = [this, socket, silence, payload, size, inner, reply, whenGone] {
+                payload->append(socket->read(size - payload->size()));
+                if (payload->size() < size) {
+                    silence->start(silenceLimitMs);
+                    return;
+                }
+                silence->stop();
+                disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+                if (!m_payloadHandler(inner, *payload, reply, whenGone))
+                    reply(QStringLiteral("error"));
+            };
+            connect(socket, &QLocalSocket::readyRead, this, take);
+            take();
+            return;
+        }
         if (message == QLatin1String("ping"))
             reply(QStringLiteral("ok"));
         else if (!m_handler || !m_handler(message, reply, whenGone))
@@ -154,8 +185,10 @@ void InstanceServer::serve(qintptr descriptor)
     });
 }
 
-std::optional<QString> sendToRunningInstance(
-    const QString &socketPath, const QString &message, int timeoutMs, int answerTimeoutMs)
+namespace {
+
+std::optional<QString> exchange(
+    const QString &socketPath, const QByteArray &request, int timeoutMs, int answerTimeoutMs)
 {
     if (socketPath.isEmpty())
         return std::nullopt;
@@ -163,14 +196,32 @@ std::optional<QString> sendToRunningInstance(
     socket.connectToServer(socketPath);
     if (!socket.waitForConnected(timeoutMs))
         return std::nullopt;
-    socket.write(message.toUtf8() + '\n');
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return QString();
+    socket.write(request);
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(timeoutMs))
+            return socket.canReadLine() ? QString::fromUtf8(socket.readLine()).trimmed() : QString();
+    }
     while (!socket.canReadLine()) {
         if (!socket.waitForReadyRead(answerTimeoutMs))
             return socket.canReadLine() ? QString::fromUtf8(socket.readLine()).trimmed() : QString();
     }
     return QString::fromUtf8(socket.readLine()).trimmed();
+}
+
+} // namespace
+
+std::optional<QString> sendToRunningInstance(
+    const QString &socketPath, const QString &message, int timeoutMs, int answerTimeoutMs)
+{
+    return exchange(socketPath, message.toUtf8() + '\n', timeoutMs, answerTimeoutMs);
+}
+
+std::optional<QString> sendToRunningInstance(
+    const QString &socketPath, const QString &message, const QByteArray &payload, int timeoutMs, int answerTimeoutMs)
+{
+    return exchange(socketPath,
+        QByteArrayLiteral("with-bytes ") + QByteArray::number(payload.size()) + ' ' + message.toUtf8() + '\n' + payload,
+        timeoutMs, answerTimeoutMs);
 }
 
 } // namespace velkin

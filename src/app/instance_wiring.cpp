@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "app/instance_channel.h"
 #include "app/platform_loader.h"
+#include "app/recognition_request.h"
 #include "app/recognition_wiring.h"
 #include "app/tray_controller.h"
 #include "app/updater_controller.h"
@@ -125,6 +126,15 @@ InstanceWiring::InstanceWiring()
     m_state.setDesktopSettings({m_platform.captureAllowedInDesktopSettings, m_platform.shortcutsInDesktopSettings});
     m_editors.setStore(m_state.store());
     wireRecognition(m_recognizer.get(), m_state.store(), &m_editors);
+    // A command-line call recognises with the warm worker rather than
+    // loading a model of its own; with no worker it is refused and does.
+    if (m_recognitionWorkers) {
+        m_server.setPayloadHandler(
+            [recognizer = m_recognitionWorkers](const QString &message, const QByteArray &payload,
+                const InstanceServer::Reply &reply, const InstanceServer::WhenCallerGone &) {
+                return serveRecognitionRequest(recognizer, message, payload, reply);
+            });
+    }
     if (m_platform.hotkeys) {
         // A desktop may turn out to offer no global hot keys only after the
         // start; the panel then tells where to bind them.

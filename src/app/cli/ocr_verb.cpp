@@ -2,6 +2,8 @@
 
 #include "app/cli/cli_output.h"
 #include "app/cli/foreground_recognizer.h"
+#include "app/cli/instance_recognizer.h"
+#include "app/instance_channel.h"
 #include "recognition/ocr_command.h"
 
 #include <QCoreApplication>
@@ -14,12 +16,17 @@ int runOcrVerb(int argc, char **argv, const Command &command)
 {
     QCoreApplication app(argc, argv);
     const WorkerTextRecognizer::Settings worker = foregroundRecognitionWorker();
-    if (!QFileInfo(worker.program).isExecutable()) {
-        printFailure(QStringLiteral("the text recognition worker is missing: ") + worker.program);
-        return 1;
+    const InstanceTextRecognizer recognizer(
+        instanceSocketPath(), [worker] { return std::make_unique<WorkerTextRecognizer>(worker); });
+    // A running instance recognises with its own worker. Without one, ours
+    // loads its model while the first image is read.
+    if (!recognizer.instanceAnswers()) {
+        if (!QFileInfo(worker.program).isExecutable()) {
+            printFailure(QStringLiteral("the text recognition worker is missing: ") + worker.program);
+            return 1;
+        }
+        recognizer.expectImage();
     }
-    const WorkerTextRecognizer recognizer(worker);
-    recognizer.expectImage();
     StandardStreams streams;
     return runOcrCommand(command.arguments, recognizer, &streams.out, &streams.err);
 }

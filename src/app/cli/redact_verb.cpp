@@ -2,6 +2,8 @@
 
 #include "app/cli/cli_output.h"
 #include "app/cli/foreground_recognizer.h"
+#include "app/cli/instance_recognizer.h"
+#include "app/instance_channel.h"
 #include "editor/redact_command.h"
 
 #include <QCoreApplication>
@@ -12,7 +14,9 @@ namespace velkin {
 int runRedactVerb(int argc, char **argv, const Command &command)
 {
     QCoreApplication app(argc, argv);
-    const WorkerTextRecognizer recognizer(foregroundRecognitionWorker());
+    const InstanceTextRecognizer recognizer(
+        instanceSocketPath(), [] { return std::make_unique<WorkerTextRecognizer>(foregroundRecognitionWorker()); });
+    (void)recognizer.instanceAnswers();
     StandardStreams streams;
     return runRedactCommand(command.arguments, recognizer, &streams.out, &streams.err);
 }
