@@ -1,12 +1,23 @@
 #!/usr/bin/env bash
-# CPU time of the one-shot verbs that recognise (`velkin-snap ocr IMAGE`,
-# `velkin-snap redact IMAGE --list`, one process per image as a user runs
-# them) against plain `tesseract IMAGE stdout`, all with OMP_THREAD_LIMIT=1,
-# image by image on tests/data/ocr/validation, the commands taking turns on
-# every image and round; children included (perf stat's task-clock). Then
-# where the fixed part of each call goes: process start-up alone, and the
-# model's loading (tesseract on a page without text, which velkin-snap does
-# not read at all).
+# CPU time of the command-line verbs that recognise (`velkin-snap ocr IMAGE`,
+# `velkin-snap redact IMAGE --list`, one command per image as a user or a
+# script runs them, no instance running) against plain
+# `tesseract IMAGE stdout`, all with OMP_THREAD_LIMIT=1, image by image on
+# tests/data/ocr/validation, the commands taking turns on every image and
+# round.
+#
+# The commands share a recognition worker that stays after them (60 s by
+# default). Its CPU is counted whole: every round starts with no worker (a
+# fresh runtime folder for each verb), so the first command of the round
+# starts it and loads the model. A command's CPU is perf stat's task-clock,
+# children included, and perf counts the worker the first command started
+# (a descendant) up to that command's end; the worker's utime + stime
+# (/proc/PID/stat, every thread) at that moment is the part counted already,
+# and what it spends from there to the round's end is added. For comparison
+# the same `ocr` with VELKIN_OCR_WORKER_IDLE_SECONDS=0 (a worker of its own
+# per command), and a first call alone: each image in a fresh runtime folder,
+# so that every call starts and loads a worker (perf counts both).
+# Then where the fixed part of each call goes.
 # Usage: bench/run_oneshot_cpu_bench.sh [build dir] [rounds]   (after scripts/setup.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +27,7 @@ cmake --build "$build" --target velkin-snap velkin-snap-ocr-worker -j2 >/dev/nul
 export OMP_THREAD_LIMIT=1
 snap="$build/src/app/velkin-snap"
 worker="$build/src/app/velkin-snap-ocr-worker"
+tick_ms=$(awk -v hz="$(getconf CLK_TCK)" 'BEGIN { print 1000 / hz }')
 
 cpu_ms() { # COMMAND...: task-clock in ms, children included, output discarded
     local out
@@ -25,29 +37,70 @@ cpu_ms() { # COMMAND...: task-clock in ms, children included, output discarded
     rm -f "$out"
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+add() { awk -v a="$1" -v b="$2" 'BEGIN { print a + b }'; }
+# utime + stime of a process (all its threads), in ms; 0 when gone.
+process_ms() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || { echo 0; return; }
+    awk -v t="$tick_ms" '{ print ($12 + $13) * t }' <<<"${stat##*) }"
+}
+session=$(mktemp -d)
+trap 'pkill -f "ocr-worker --shared $session/" || true; rm -rf "$session"' EXIT
+fresh_runtime() { local dir; dir=$(mktemp -d -p "$session"); chmod 700 "$dir"; echo "$dir"; }
+shared_worker_of() { pgrep -f "ocr-worker --shared $1/" | head -n 1 || true; }
+worker_ms() { # the CPU so far of the shared worker in runtime folder $1
+    local pid
+    pid=$(shared_worker_of "$1")
+    [[ -n $pid ]] && process_ms "$pid" || echo 0
+}
+end_worker() { local pid; pid=$(shared_worker_of "$1"); [[ -z $pid ]] || kill "$pid" 2>/dev/null || true; }
 
 images=(tests/data/ocr/validation/*.png)
+names=(tesseract ocr redact ocr-own-worker)
 declare -A sums
 for ((r = 1; r <= rounds; ++r)); do
-    t=0 o=0 d=0
+    declare -A round=([tesseract]=0 [ocr]=0 [redact]=0 [ocr-own-worker]=0)
+    ocr_runtime=$(fresh_runtime) redact_runtime=$(fresh_runtime)
+    ocr_counted="" redact_counted=""
     for image in "${images[@]}"; do
-        t=$(awk -v a="$t" -v b="$(cpu_ms tesseract "$image" stdout)" 'BEGIN { print a + b }')
-        o=$(awk -v a="$o" -v b="$(cpu_ms "$snap" ocr "$image")" 'BEGIN { print a + b }')
-        d=$(awk -v a="$d" -v b="$(cpu_ms "$snap" redact "$image" --list)" 'BEGIN { print a + b }')
+        round[tesseract]=$(add "${round[tesseract]}" "$(cpu_ms tesseract "$image" stdout)")
+        round[ocr]=$(add "${round[ocr]}" "$(cpu_ms env XDG_RUNTIME_DIR="$ocr_runtime" "$snap" ocr "$image")")
+        round[redact]=$(add "${round[redact]}" \
+            "$(cpu_ms env XDG_RUNTIME_DIR="$redact_runtime" "$snap" redact "$image" --list)")
+        [[ -n $ocr_counted ]] || ocr_counted=$(worker_ms "$ocr_runtime")
+        [[ -n $redact_counted ]] || redact_counted=$(worker_ms "$redact_runtime")
+        round[ocr-own-worker]=$(add "${round[ocr-own-worker]}" \
+            "$(cpu_ms env VELKIN_OCR_WORKER_IDLE_SECONDS=0 "$snap" ocr "$image")")
     done
-    sums[tesseract]+="$t " sums[ocr]+="$o " sums[redact]+="$d "
-    printf 'round %d: tesseract %.2f s, ocr %.2f s, redact --list %.2f s\n' "$r" "$(awk -v v="$t" 'BEGIN { print v / 1000 }')" \
-        "$(awk -v v="$o" 'BEGIN { print v / 1000 }')" "$(awk -v v="$d" 'BEGIN { print v / 1000 }')"
+    round[ocr]=$(add "${round[ocr]}" "$(add "$(worker_ms "$ocr_runtime")" "-$ocr_counted")")
+    round[redact]=$(add "${round[redact]}" "$(add "$(worker_ms "$redact_runtime")" "-$redact_counted")")
+    end_worker "$ocr_runtime"
+    end_worker "$redact_runtime"
+    line="round $r:"
+    for name in "${names[@]}"; do
+        sums[$name]+="${round[$name]} "
+        line+=$(awk -v n="$name" -v v="${round[$name]}" 'BEGIN { printf " %s %.2f s", n, v / 1000 }')
+    done
+    echo "$line"
 done
 tm=$(printf '%s\n' ${sums[tesseract]} | median)
-echo "### CPU time, all ${#images[@]} images, median of $rounds rounds"
-for name in tesseract ocr redact; do
+echo "### CPU time, all ${#images[@]} images, median of $rounds rounds (the shared worker counted whole)"
+for name in "${names[@]}"; do
     m=$(printf '%s\n' ${sums[$name]} | median)
-    awk -v n="$name" -v m="$m" -v t="$tm" 'BEGIN { printf "%-10s %6.2f s  %.2f x tesseract\n", n, m / 1000, m / t }'
+    awk -v n="$name" -v m="$m" -v t="$tm" 'BEGIN { printf "%-16s %6.2f s  %.2f x tesseract\n", n, m / 1000, m / t }'
 done
 
-blank=$(mktemp --suffix=.png)
-QT_QPA_PLATFORM=offscreen "$snap" --version >/dev/null 2>&1 || true
+echo "### A first call: every image in a fresh runtime folder (the command and the worker it starts), all images"
+first=0 plain=0
+for image in "${images[@]}"; do
+    runtime=$(fresh_runtime)
+    first=$(add "$first" "$(cpu_ms env XDG_RUNTIME_DIR="$runtime" "$snap" ocr "$image")")
+    end_worker "$runtime"
+    plain=$(add "$plain" "$(cpu_ms tesseract "$image" stdout)")
+done
+awk -v f="$first" -v t="$plain" 'BEGIN { printf "first ocr call  %6.2f s  %.2f x tesseract (%.2f s)\n", f / 1000, f / t, t / 1000 }'
+
+blank=$(mktemp --suffix=.png -p "$session")
 printf 'P5\n50 50\n255\n' >"$blank.pgm"
 head -c 2500 /dev/zero | tr '\0' '\377' >>"$blank.pgm"
 convert "$blank.pgm" "$blank" 2>/dev/null || cp "$blank.pgm" "$blank"
@@ -63,5 +116,7 @@ fixed "velkin-snap --version (start-up of the command)" "$snap" --version
 fixed "recognition worker, no request (start-up of the worker)" "$worker" </dev/null
 fixed "tesseract --version (start-up)" tesseract --version
 fixed "tesseract on a 50x50 white page (start-up + model)" tesseract "$blank" stdout
-fixed "velkin-snap ocr on a 50x50 white page (no model needed)" "$snap" ocr "$blank"
-rm -f "$blank" "$blank.pgm"
+warm=$(fresh_runtime)
+env XDG_RUNTIME_DIR="$warm" "$snap" ocr "$blank" >/dev/null
+fixed "velkin-snap ocr on a 50x50 white page, worker running" env XDG_RUNTIME_DIR="$warm" "$snap" ocr "$blank"
+end_worker "$warm"

@@ -70,11 +70,25 @@ WorkerTextRecognizer::Outcome WorkerTextRecognizer::exchange(
     return Outcome::answered;
 }
 
+std::unique_ptr<WorkerProcess> WorkerTextRecognizer::startWorker() const
+{
+    if (!m_settings.sharedSocketPath.isEmpty() && m_settings.sharedIdleSeconds > 0 && !m_sharedFailed) {
+        const QStringList arguments = m_settings.arguments
+            + QStringList {
+                QStringLiteral("--shared"), m_settings.sharedSocketPath, QString::number(m_settings.sharedIdleSeconds)};
+        if (auto shared
+            = WorkerProcess::joinShared(m_settings.sharedSocketPath, m_settings.program, arguments, m_settings.limits))
+            return shared;
+        m_sharedFailed = true;
+    }
+    return WorkerProcess::start(m_settings.program, m_settings.arguments, m_settings.limits);
+}
+
 void WorkerTextRecognizer::expectImage() const
 {
     const std::lock_guard<std::mutex> turn(m_mutex);
     if (!m_worker && !m_cancelled)
-        m_worker = WorkerProcess::start(m_settings.program, m_settings.arguments, m_settings.limits);
+        m_worker = startWorker();
 }
 
 std::optional<QString> WorkerTextRecognizer::recognizeText(const QImage &image) const
@@ -124,15 +138,16 @@ TextRecognizer::Result::Outcome WorkerTextRecognizer::run(
     const std::lock_guard<std::mutex> turn(m_mutex);
     const QDeadlineTimer deadline(m_settings.timeoutMilliseconds);
     // A worker that was idle may have ended itself just now: then one fresh
-    // start. A fresh worker that is lost crashed on this image: give up.
+    // start. A fresh worker of our own that is lost crashed on this image:
+    // give up. A shared one that is lost is not asked again.
     for (bool fresh = false; !fresh;) {
         if (m_cancelled)
             return Outcome::failed;
         if (!m_worker) {
-            m_worker = WorkerProcess::start(m_settings.program, m_settings.arguments, m_settings.limits);
-            fresh = true;
+            m_worker = startWorker();
             if (!m_worker)
                 return Outcome::failed;
+            fresh = !m_worker->isShared();
         }
         lines->clear();
         switch (exchange(request, deadline, lines)) {
@@ -144,6 +159,7 @@ TextRecognizer::Result::Outcome WorkerTextRecognizer::run(
             m_worker.reset();
             return m_cancelled ? Outcome::failed : Outcome::timedOut;
         case WorkerTextRecognizer::Outcome::lost:
+            m_sharedFailed = m_sharedFailed || m_worker->isShared();
             m_worker.reset();
             break;
         }

@@ -47,6 +47,12 @@ public:
         QStringList arguments;
         int timeoutMilliseconds;
         WorkerProcess::Limits limits;
+        // Set: a worker shared with other short-lived callers, reached (or
+        // started) at this socket path, that stays for `sharedIdleSeconds`
+        // after its last caller. Should it fail, the recognizer starts its
+        // own worker.
+        QString sharedSocketPath;
+        int sharedIdleSeconds = 0;
     };
 
     explicit WorkerTextRecognizer(Settings settings);
@@ -81,9 +87,12 @@ private:
     // One request to the worker, started when needed: the answer's lines, or
     // why there are none.
     Result::Outcome run(const QImage &image, const QByteArray &header, QByteArrayList *lines) const;
+    // The shared worker while it serves, else a worker of our own.
+    std::unique_ptr<WorkerProcess> startWorker() const;
 
     Settings m_settings;
     std::atomic<bool> m_cancelled = false;
+    mutable bool m_sharedFailed = false;
     mutable std::mutex m_mutex;
     mutable std::unique_ptr<WorkerProcess> m_worker;
 };

@@ -11,12 +11,13 @@
 
 namespace velkin {
 
-// A child process the app talks to through one socket connected to the
-// child's standard input and output (its standard error goes to /dev/null).
-// It starts with its own niceness and address-space limit and with
-// OMP_THREAD_LIMIT=1 in its environment. A child that ends by itself is
-// reaped at once, not left a zombie until the next use. Not thread-safe: one
-// user at a time.
+// A worker process talked to through one socket: either a child connected to
+// the child's standard input and output (its standard error goes to
+// /dev/null), or a shared worker that short-lived commands reach through a
+// socket path and that outlives them (joinShared). Either starts with its own
+// niceness and address-space limit and with OMP_THREAD_LIMIT=1 in its
+// environment. A child that ends by itself is reaped at once, not left a
+// zombie until the next use. Not thread-safe: one user at a time.
 class WorkerProcess
 {
 public:
@@ -30,7 +31,18 @@ public:
     // executed shows as a worker whose output ends at once.
     static std::unique_ptr<WorkerProcess> start(const QString &program, const QStringList &arguments, Limits limits);
 
-    // Kills the child and reaps it.
+    // Connects to the shared worker listening at `socketPath`. When none
+    // listens there, starts one first: the socket is bound here (so this and
+    // every later caller can connect at once) and handed to a detached
+    // `program` as descriptor 3, after `arguments`. Callers that come at the
+    // same time take turns on a lock beside the socket, so one worker is
+    // started. None when no worker can be reached or the one listening runs
+    // as another user.
+    static std::unique_ptr<WorkerProcess> joinShared(
+        const QString &socketPath, const QString &program, const QStringList &arguments, Limits limits);
+
+    // Kills a child and reaps it. A shared worker goes on; what it was asked
+    // last, if anything, it answers to nobody.
     ~WorkerProcess();
     WorkerProcess(const WorkerProcess &) = delete;
     WorkerProcess &operator=(const WorkerProcess &) = delete;
@@ -47,14 +59,14 @@ public:
     };
     Read readLine(QByteArray *line, const QDeadlineTimer &deadline, const std::atomic<bool> &cancelled);
 
-    qint64 pid() const { return m_pid; }
+    bool isShared() const { return m_pid == 0; }
 
 private:
     struct Exit;
 
     WorkerProcess(qint64 pid, int socket);
 
-    qint64 m_pid;
+    qint64 m_pid; // 0 for a shared worker, which is not ours to end
     int m_socket;
     QByteArray m_buffer;
     std::shared_ptr<Exit> m_exit;

@@ -13,8 +13,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,19 +62,160 @@ std::vector<char *> pointers(std::vector<std::string> &strings)
     return result;
 }
 
+struct Launch
+{
+    Launch(const QString &program, const QStringList &arguments)
+        : arguments {QFile::encodeName(program).toStdString()}
+        , environment(environmentWithThreadLimit())
+    {
+        for (const QString &argument : arguments)
+            this->arguments.push_back(argument.toLocal8Bit().toStdString());
+        argv = pointers(this->arguments);
+        envp = pointers(environment);
+    }
+
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+    std::vector<char *> argv;
+    std::vector<char *> envp;
+};
+
+// In a child between fork and exec: only async-signal-safe calls.
+void limitAndExec(const Launch &launch, const WorkerProcess::Limits &limits, const rlimit &memory)
+{
+    setpriority(PRIO_PROCESS, 0, limits.niceness);
+    // A runaway fails its own allocations instead of pressing on the desktop.
+    if (limitAddressSpace)
+        setrlimit(RLIMIT_AS, &memory);
+    execve(launch.argv[0], launch.argv.data(), launch.envp.data());
+    _exit(127);
+}
+
+bool socketAddress(const QByteArray &path, sockaddr_un *address)
+{
+    *address = sockaddr_un {};
+    address->sun_family = AF_UNIX;
+    if (path.isEmpty() || size_t(path.size()) >= sizeof address->sun_path)
+        return false;
+    std::memcpy(address->sun_path, path.constData(), size_t(path.size()));
+    return true;
+}
+
+int connectTo(const QByteArray &path)
+{
+    sockaddr_un address;
+    if (!socketAddress(path, &address))
+        return -1;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    int result;
+    do {
+        result = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+    } while (result < 0 && errno == EINTR);
+    if (result != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A socket listening at `path`, in place of whatever was there (a worker
+// that has ended leaves its socket file behind).
+int listenAt(const QByteArray &path)
+{
+    sockaddr_un address;
+    if (!socketAddress(path, &address))
+        return -1;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    unlink(path.constData());
+    if (bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 || listen(fd, 64) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Starts the worker in a session of its own, not a child of this process,
+// with `listening` as its descriptor 3 and nothing else of ours: least of all
+// the caller's standard output, which would then stay open for as long as
+// the worker lives.
+void startDetached(const Launch &launch, const WorkerProcess::Limits &limits, int listening)
+{
+    const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+    const rlimit memory {rlim_t(limits.addressSpaceBytes), rlim_t(limits.addressSpaceBytes)};
+    sigset_t none;
+    sigemptyset(&none);
+    const pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        if (fork() != 0)
+            _exit(0);
+        if (listening == 3)
+            fcntl(3, F_SETFD, 0);
+        else
+            dup2(listening, 3);
+        for (int standard = 0; standard < 3; ++standard)
+            dup2(devNull, standard);
+        close_range(4, ~0u, 0);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        limitAndExec(launch, limits, memory);
+    }
+    if (devNull >= 0)
+        close(devNull);
+    if (child > 0) {
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) { }
+    }
+}
+
+bool peerIsThisUser(int fd)
+{
+    ucred peer {};
+    socklen_t size = sizeof peer;
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == geteuid();
+}
+
 } // namespace
+
+std::unique_ptr<WorkerProcess> WorkerProcess::joinShared(
+    const QString &socketPath, const QString &program, const QStringList &arguments, Limits limits)
+{
+    const QByteArray path = QFile::encodeName(socketPath);
+    int fd = connectTo(path);
+    if (fd < 0) {
+        const QByteArray lockPath = path + ".lock";
+        const int lock = open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lock < 0)
+            return nullptr;
+        while (flock(lock, LOCK_EX) < 0 && errno == EINTR) { }
+        // Somebody else may have started one while this caller waited.
+        fd = connectTo(path);
+        if (fd < 0) {
+            const Launch launch(program, arguments);
+            if (const int listening = listenAt(path); listening >= 0) {
+                startDetached(launch, limits, listening);
+                close(listening);
+                fd = connectTo(path);
+            }
+        }
+        close(lock);
+    }
+    if (fd < 0)
+        return nullptr;
+    if (!peerIsThisUser(fd)) {
+        close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<WorkerProcess>(new WorkerProcess(0, fd));
+}
 
 std::unique_ptr<WorkerProcess> WorkerProcess::start(const QString &program, const QStringList &arguments, Limits limits)
 {
     // Everything the child needs is made before fork: in between fork and
     // exec only async-signal-safe calls are allowed in a threaded program.
-    std::vector<std::string> argumentStrings {QFile::encodeName(program).toStdString()};
-    for (const QString &argument : arguments)
-        argumentStrings.push_back(argument.toLocal8Bit().toStdString());
-    std::vector<std::string> environmentStrings = environmentWithThreadLimit();
-    std::vector<char *> argv = pointers(argumentStrings);
-    std::vector<char *> envp = pointers(environmentStrings);
-
+    const Launch launch(program, arguments);
     int sockets[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
         return nullptr;
@@ -86,12 +229,7 @@ std::unique_ptr<WorkerProcess> WorkerProcess::start(const QString &program, cons
             dup2(devNull, STDERR_FILENO);
         // Nothing else of the app's (its display connection, its files) goes along.
         close_range(3, ~0u, 0);
-        setpriority(PRIO_PROCESS, 0, limits.niceness);
-        // A runaway fails its own allocations instead of pressing on the desktop.
-        if (limitAddressSpace)
-            setrlimit(RLIMIT_AS, &memory);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
+        limitAndExec(launch, limits, memory);
     }
     close(sockets[1]);
     if (devNull >= 0)
@@ -116,6 +254,8 @@ WorkerProcess::WorkerProcess(qint64 pid, int socket)
     , m_socket(socket)
     , m_exit(std::make_shared<Exit>())
 {
+    if (isShared())
+        return;
     m_reaper = std::thread([child = pid_t(pid), exit = m_exit] {
         // Waits without reaping, so the pid stays ours until the flag says otherwise.
         siginfo_t info {};
@@ -129,6 +269,8 @@ WorkerProcess::WorkerProcess(qint64 pid, int socket)
 WorkerProcess::~WorkerProcess()
 {
     close(m_socket);
+    if (isShared())
+        return;
     {
         const std::lock_guard<std::mutex> lock(m_exit->mutex);
         if (!m_exit->reaped)

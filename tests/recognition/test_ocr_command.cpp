@@ -1,3 +1,4 @@
+#include "fakes/process_scan.h"
 #include "recognition/ocr_command.h"
 #include "recognition/worker_text_recognizer.h"
 
@@ -22,12 +23,15 @@ struct Outcome
 
 // Runs the real executable without a display or a session bus, as a script on
 // a server would.
-Outcome runVelkinSnap(const QStringList &arguments)
+// `environment` is added to the caller's.
+Outcome runVelkinSnap(const QStringList &arguments, const QStringList &environment = {})
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS"})
         env.remove(QString::fromLatin1(name));
+    for (const QString &entry : environment)
+        env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
     process.setProcessEnvironment(env);
     process.start(qEnvironmentVariable("VELKIN_SNAP_BINARY"), arguments);
     if (!process.waitForFinished(60000)) {
@@ -72,6 +76,73 @@ private Q_SLOTS:
         QCOMPARE(outcome.status, 0);
         QCOMPARE(outcome.err, QString());
         QCOMPARE(outcome.out, *stored + QLatin1Char('\n'));
+    }
+
+    // Commands run one after another share a worker that stays for the next
+    // one (60 s unless VELKIN_OCR_WORKER_IDLE_SECONDS says otherwise), and
+    // print what a worker of their own prints. The worker holds nothing of
+    // the command's: a pipe from the command ends with the command.
+    void commandsShareAWorkerThatStays_data()
+    {
+        QTest::addColumn<QString>("idleSeconds"); // empty: not set
+        QTest::addColumn<int>("workersLeft");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("default") << QString() << 1 << QString();
+        QTest::newRow("10 s") << QStringLiteral("10") << 1 << QString();
+        QTest::newRow("0: a worker of its own") << QStringLiteral("0") << 0 << QString();
+        QTest::newRow("not a number")
+            << QStringLiteral("soon") << 1
+            << QStringLiteral("velkin-snap: VELKIN_OCR_WORKER_IDLE_SECONDS is not a number of seconds from 0 to "
+                              "86400; 60 seconds apply\n");
+    }
+
+    void commandsShareAWorkerThatStays()
+    {
+        QFETCH(QString, idleSeconds);
+        QFETCH(int, workersLeft);
+        QFETCH(QString, warning);
+        QTemporaryDir runtime;
+        QVERIFY(QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        auto endWorkers = qScopeGuard([&runtime] { killProcessesMentioning(QFile::encodeName(runtime.path())); });
+        QStringList environment {QStringLiteral("XDG_RUNTIME_DIR=") + runtime.path()};
+        if (!idleSeconds.isEmpty())
+            environment.append(QStringLiteral("VELKIN_OCR_WORKER_IDLE_SECONDS=") + idleSeconds);
+        const QString image = sample("dialog.png");
+        const auto expected
+            = WorkerTextRecognizer({QStringLiteral(VELKIN_OCR_WORKER), {}}).recognizeText(QImage(image));
+        QVERIFY(expected);
+
+        QList<qint64> workers;
+        for (int call = 0; call < 2; ++call) {
+            const Outcome outcome = runVelkinSnap({QStringLiteral("ocr"), image}, environment);
+            QCOMPARE(outcome.status, 0);
+            QCOMPARE(outcome.out, *expected + QLatin1Char('\n'));
+            QCOMPARE(outcome.err, warning);
+            workers += processesMentioning(QFile::encodeName(runtime.path()));
+        }
+        QCOMPARE(workers.size(), 2 * workersLeft);
+        if (workersLeft)
+            QCOMPARE(workers.first(), workers.last());
+    }
+
+    // The worker a command starts holds nothing of the command's: a pipe from
+    // the command ends with the command, not with the worker (60 s later).
+    void pipeEndsWithTheCommand()
+    {
+        QTemporaryDir runtime;
+        QVERIFY(QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        auto endWorkers = qScopeGuard([&runtime] { killProcessesMentioning(QFile::encodeName(runtime.path())); });
+        QProcess pipeline;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.remove(QStringLiteral("VELKIN_OCR_WORKER_IDLE_SECONDS"));
+        pipeline.setProcessEnvironment(env);
+        pipeline.start(QStringLiteral("sh"),
+            {QStringLiteral("-c"), QStringLiteral("\"$0\" ocr \"$1\" | cat"),
+                qEnvironmentVariable("VELKIN_SNAP_BINARY"), sample("dialog.png")});
+        QVERIFY2(pipeline.waitForFinished(30000), "the pipe stayed open after the command");
+        QVERIFY(pipeline.readAllStandardOutput().contains("Close without Saving"));
+        QCOMPARE(processesMentioning(QFile::encodeName(runtime.path())).size(), 1);
     }
 
     void printsNothingForAnImageWithoutText()
