@@ -1,12 +1,14 @@
 #include "fakes/process_scan.h"
 #include "recognition/worker_text_recognizer.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <latch>
 #include <thread>
@@ -40,6 +42,59 @@ WorkerTextRecognizer::Settings sharedSettings(const QString &socketPath, int idl
     settings.sharedSocketPath = socketPath;
     settings.sharedIdleSeconds = idleSeconds;
     return settings;
+}
+
+// A page of many lines, which takes the engine a while.
+QImage longPage()
+{
+    QImage image(1400, 1800, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(16);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    for (int line = 0; line < 70; ++line) {
+        painter.drawText(QPointF(20, 30 + 25 * line),
+            QStringLiteral("Line %1: the quick brown fox jumps over the lazy dog, then reads the report again")
+                .arg(line));
+    }
+    return image;
+}
+
+int connectTo(const QString &socketPath)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(socketPath);
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The request the recognizer would send for `image`.
+QByteArray requestFor(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.convertToFormat(QImage::Format_Grayscale8).save(&buffer, "PGM");
+    return QByteArray::number(bytes.size()) + '\n' + bytes;
+}
+
+// CPU time a process has used, in clock ticks.
+qint64 cpuTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray fields = stat.readAll();
+    const QList<QByteArray> after = fields.mid(fields.lastIndexOf(')') + 2).split(' ');
+    return after.value(11).toLongLong() + after.value(12).toLongLong(); // utime + stime
 }
 
 qint64 parentOf(qint64 pid)
@@ -182,16 +237,46 @@ private Q_SLOTS:
     void silentCallerDoesNotHoldTheOthersUp()
     {
         QCOMPARE(WorkerTextRecognizer(sharedSettings(m_socket)).recognizeText(textImage()), m_expected);
-        const int silent = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        const QByteArray path = QFile::encodeName(m_socket);
-        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-        QCOMPARE(::connect(silent, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        const int silent = connectTo(m_socket);
+        QVERIFY(silent >= 0);
         QCOMPARE(WorkerTextRecognizer(sharedSettings(m_socket)).recognizeText(textImage()), m_expected);
         char byte = 0;
         QCOMPARE(read(silent, &byte, 1), ssize_t(0)); // hung up on
         close(silent);
+    }
+
+    // A caller that goes away while its page is read (it gave up waiting,
+    // or was interrupted) does not have the rest of that page read for
+    // nobody: the worker's CPU for such a page and a small one after it stays
+    // well under what the page takes when somebody waits for it.
+    void pageOfACallerThatLeftIsGivenUp()
+    {
+        QCOMPARE(WorkerTextRecognizer(sharedSettings(m_socket)).recognizeText(textImage()), m_expected);
+        const QList<qint64> workers = processesMentioning(QFile::encodeName(m_socket));
+        QCOMPARE(workers.size(), 1);
+        const qint64 worker = workers.first();
+        const QByteArray longRequest = requestFor(longPage());
+
+        const qint64 beforeWaited = cpuTicks(worker);
+        const int waiting = connectTo(m_socket);
+        QVERIFY(waiting >= 0);
+        QCOMPARE(write(waiting, longRequest.constData(), size_t(longRequest.size())), ssize_t(longRequest.size()));
+        char answer[3] = {};
+        QCOMPARE(read(waiting, answer, 3), ssize_t(3));
+        QCOMPARE(QByteArray(answer, 3), QByteArray("ok "));
+        close(waiting);
+        QCOMPARE(WorkerTextRecognizer(sharedSettings(m_socket)).recognizeText(textImage()), m_expected);
+        const qint64 waited = cpuTicks(worker) - beforeWaited;
+
+        const qint64 beforeLeft = cpuTicks(worker);
+        const int leaving = connectTo(m_socket);
+        QVERIFY(leaving >= 0);
+        QCOMPARE(write(leaving, longRequest.constData(), size_t(longRequest.size())), ssize_t(longRequest.size()));
+        QThread::msleep(100);
+        close(leaving);
+        QCOMPARE(WorkerTextRecognizer(sharedSettings(m_socket)).recognizeText(textImage()), m_expected);
+        const qint64 left = cpuTicks(worker) - beforeLeft;
+        QVERIFY2(left * 2 < waited, qPrintable(QStringLiteral("%1 ticks against %2").arg(left).arg(waited)));
     }
 
 private:

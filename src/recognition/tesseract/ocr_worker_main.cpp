@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <poll.h>
 #include <unistd.h>
 
 using namespace velkin;
@@ -128,7 +129,7 @@ int serve(const TesseractTextRecognizer &recognizer, const Channel &channel = {}
 
 // Serves the callers of a shared worker until it has been idle long enough;
 // the exit status.
-int serveShared(const TesseractTextRecognizer &recognizer, const char *socketPath, const char *idleSeconds)
+int serveShared(TesseractTextRecognizer &recognizer, const char *socketPath, const char *idleSeconds)
 {
     constexpr int listeningDescriptor = 3;
     const int idle = std::atoi(idleSeconds);
@@ -136,6 +137,12 @@ int serveShared(const TesseractTextRecognizer &recognizer, const char *socketPat
     if (!listener.isListening())
         return 2;
     for (int caller; (caller = listener.nextCaller()) >= 0;) {
+        // A caller that goes away (it gave up waiting, or was interrupted)
+        // ends its page at once, so that the next one is not kept waiting.
+        recognizer.setStopCheck([caller] {
+            pollfd peer {caller, POLLRDHUP, 0};
+            return poll(&peer, 1, 0) > 0 && (peer.revents & (POLLRDHUP | POLLHUP | POLLERR));
+        });
         // A caller that goes away, or garbles a request, ends only its own turn.
         serve(recognizer, Channel {caller, caller, callerSilenceMilliseconds});
         close(caller);

@@ -1,6 +1,7 @@
 #include "recognition/tesseract/tesseract_text_recognizer.h"
 
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
 #include <algorithm>
@@ -109,7 +110,12 @@ std::optional<QList<RecognizedLine>> TesseractTextRecognizer::readLines(const QI
     api.SetImage(page.constBits(), page.width(), page.height(), 1, static_cast<int>(page.bytesPerLine()));
     // Screens are about 96 dots per inch; the page was enlarged from that.
     api.SetSourceResolution(int(std::lround(96 * prepared.scale)));
-    if (api.Recognize(nullptr) != 0) {
+    tesseract::ETEXT_DESC monitor;
+    if (m_stopCheck) {
+        monitor.cancel_this = const_cast<std::function<bool()> *>(&m_stopCheck);
+        monitor.cancel = [](void *check, int) { return (*static_cast<std::function<bool()> *>(check))(); };
+    }
+    if (api.Recognize(&monitor) != 0) {
         api.Clear();
         return std::nullopt;
     }

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -38,6 +39,10 @@ public:
     // first image is read and prepared meanwhile instead of after.
     void startLoading();
 
+    // Asked between words while a page is read; true gives the page up (it
+    // has no text). For a reader that went away.
+    void setStopCheck(std::function<bool()> check) { m_stopCheck = std::move(check); }
+
     // Every line the engine reports, in reading order, with its words as
     // read and their boxes in pixels of `image`; none when the engine cannot
     // start or the image cannot be read.
@@ -55,6 +60,7 @@ private:
     void loadEngine() const;
 
     Settings m_settings;
+    std::function<bool()> m_stopCheck;
     mutable std::mutex m_mutex;
     mutable std::unique_ptr<tesseract::TessBaseAPI> m_engine;
     mutable bool m_engineFailed = false;
