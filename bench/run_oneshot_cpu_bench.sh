@@ -100,6 +100,28 @@ for image in "${images[@]}"; do
 done
 awk -v f="$first" -v t="$plain" 'BEGIN { printf "first ocr call  %6.2f s  %.2f x tesseract (%.2f s)\n", f / 1000, f / t, t / 1000 }'
 
+echo "### Wall time, all images, sum of the medians of $rounds calls per image (machine otherwise idle: check uptime)"
+wall_us() { local a b; a=$(date +%s%N); "$@" >/dev/null 2>&1 || true; b=$(date +%s%N); echo $(((b - a) / 1000)); }
+warm=$(fresh_runtime)
+env XDG_RUNTIME_DIR="$warm" "$snap" ocr "${images[0]}" >/dev/null
+wall_tesseract=0 wall_first=0 wall_later=0
+for image in "${images[@]}"; do
+    t=() f=() l=()
+    for ((i = 0; i < rounds; ++i)); do
+        t+=("$(wall_us tesseract "$image" stdout)")
+        runtime=$(fresh_runtime)
+        f+=("$(wall_us env XDG_RUNTIME_DIR="$runtime" "$snap" ocr "$image")")
+        end_worker "$runtime"
+        l+=("$(wall_us env XDG_RUNTIME_DIR="$warm" "$snap" ocr "$image")")
+    done
+    wall_tesseract=$(add "$wall_tesseract" "$(printf '%s\n' "${t[@]}" | median)")
+    wall_first=$(add "$wall_first" "$(printf '%s\n' "${f[@]}" | median)")
+    wall_later=$(add "$wall_later" "$(printf '%s\n' "${l[@]}" | median)")
+done
+end_worker "$warm"
+awk -v t="$wall_tesseract" -v f="$wall_first" -v l="$wall_later" 'BEGIN {
+    printf "tesseract %.2f s, first ocr call %.2f s (%.2f x), later ocr call %.2f s (%.2f x)\n", t / 1e6, f / 1e6, f / t, l / 1e6, l / t }'
+
 blank=$(mktemp --suffix=.png -p "$session")
 printf 'P5\n50 50\n255\n' >"$blank.pgm"
 head -c 2500 /dev/zero | tr '\0' '\377' >>"$blank.pgm"
