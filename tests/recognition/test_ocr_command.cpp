@@ -7,8 +7,11 @@
 #include <QImage>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/resource.h>
 
 using namespace velkin;
 
@@ -123,6 +126,38 @@ private Q_SLOTS:
         QCOMPARE(workers.size(), 2 * workersLeft);
         if (workersLeft)
             QCOMPARE(workers.first(), workers.last());
+    }
+
+    // The worker runs at the priority of the command that started it, and a
+    // command at another priority does not use it but starts its own.
+    void workerKeepsTheCallersPriority()
+    {
+        QTemporaryDir runtime;
+        QVERIFY(QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        auto endWorkers = qScopeGuard([&runtime] { killProcessesMentioning(QFile::encodeName(runtime.path())); });
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        QSet<int> priorities;
+        for (const QString &niceness : {QStringLiteral("7"), QStringLiteral("3"), QStringLiteral("7")}) {
+            QProcess command;
+            command.setProcessEnvironment(env);
+            command.start(QStringLiteral("nice"),
+                {QStringLiteral("-n"), niceness, qEnvironmentVariable("VELKIN_SNAP_BINARY"), QStringLiteral("ocr"),
+                    sample("dialog.png")});
+            QVERIFY(command.waitForFinished(60000));
+            QVERIFY(command.readAllStandardOutput().contains("Close without Saving"));
+        }
+        const QList<qint64> workers = processesMentioning(QFile::encodeName(runtime.path()));
+        QCOMPARE(workers.size(), 2);
+        for (const qint64 worker : workers) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(worker));
+            QVERIFY(stat.open(QIODevice::ReadOnly));
+            const QByteArray fields = stat.readAll();
+            // After the command name: state is the first field, nice the 17th.
+            priorities.insert(fields.mid(fields.lastIndexOf(')') + 2).split(' ').value(16).toInt());
+        }
+        const int own = getpriority(PRIO_PROCESS, 0);
+        QCOMPARE(priorities, (QSet<int> {std::min(own + 7, 19), std::min(own + 3, 19)}));
     }
 
     // The worker a command starts holds nothing of the command's: a pipe from

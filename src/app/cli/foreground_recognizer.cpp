@@ -27,16 +27,19 @@ int sharedIdleSeconds()
     return defaultSharedWorkerIdleSeconds;
 }
 
-// One socket per worker build: a command never talks to the worker of
-// another installation or of an earlier build, whose answers may differ.
-QString sharedSocketPath(const QString &program)
+// One socket per worker build and what the worker takes from the command
+// that starts it: a command never talks to the worker of another
+// installation or build, or one reading with another model
+// (TESSDATA_PREFIX) or running at another priority.
+QString sharedSocketPath(const QString &program, int niceness)
 {
     const QString dir = privateRuntimeDir();
     const QFileInfo worker(program);
     if (dir.isEmpty() || !worker.exists())
         return {};
     const QByteArray identity = QFile::encodeName(worker.canonicalFilePath()) + '\0' + QByteArray::number(worker.size())
-        + '\0' + QByteArray::number(worker.lastModified().toMSecsSinceEpoch());
+        + '\0' + QByteArray::number(worker.lastModified().toMSecsSinceEpoch()) + '\0' + qgetenv("TESSDATA_PREFIX")
+        + '\0' + QByteArray::number(niceness);
     const QByteArray key = QCryptographicHash::hash(identity, QCryptographicHash::Sha256).toHex().left(16);
     return dir + QStringLiteral("/ocr-worker-") + QString::fromLatin1(key) + QStringLiteral(".socket");
 }
@@ -49,7 +52,7 @@ WorkerTextRecognizer::Settings foregroundRecognitionWorker()
     worker.limits.niceness = ownNiceness();
     worker.sharedIdleSeconds = sharedIdleSeconds();
     if (worker.sharedIdleSeconds > 0)
-        worker.sharedSocketPath = sharedSocketPath(worker.program);
+        worker.sharedSocketPath = sharedSocketPath(worker.program, worker.limits.niceness);
     return worker;
 }
 
