@@ -17,30 +17,16 @@ rounds=${2:-3}
 cmake --build "$build" --target velkin-snap velkin-snap-ocr-worker -j2 >/dev/null
 export OMP_THREAD_LIMIT=1
 snap="$(realpath "$build/src/app/velkin-snap")"
-tick_ms=$(awk -v hz="$(getconf CLK_TCK)" 'BEGIN { print 1000 / hz }')
-
-cpu_ms() { # COMMAND...: task-clock in ms, children included, output discarded
-    local out
-    out=$(mktemp)
-    perf stat -x, -e task-clock -o "$out" "$@" >/dev/null 2>&1 || true
-    awk -F, '/task-clock/ { printf "%.1f\n", $1 }' "$out"
-    rm -f "$out"
-}
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-add() { awk -v a="$1" -v b="$2" 'BEGIN { print a + b }'; }
-# utime + stime of a process (all its threads, also those that ended), in ms; 0 when gone.
-process_ms() {
-    local stat
-    stat=$(cat "/proc/$1/stat" 2>/dev/null) || { echo 0; return; }
-    # Fields after the command name, which may hold spaces: utime and stime are 12th and 13th.
-    awk -v t="$tick_ms" '{ print ($12 + $13) * t }' <<<"${stat##*) }"
-}
+# shellcheck source=bench/cpu_time.sh
+source bench/cpu_time.sh
 
 session=$(mktemp -d)
 mkdir -m 700 "$session/runtime"
 instance_env=(env XDG_RUNTIME_DIR="$session/runtime" XDG_CONFIG_HOME="$session/config"
     XDG_DATA_HOME="$session/data" QT_QPA_PLATFORM=offscreen)
-lone_env=(env XDG_RUNTIME_DIR="$session/lone" XDG_CONFIG_HOME="$session/config" XDG_DATA_HOME="$session/data")
+# Alone: a worker per command, as before commands shared one (see run_oneshot_cpu_bench.sh for that).
+lone_env=(env XDG_RUNTIME_DIR="$session/lone" XDG_CONFIG_HOME="$session/config" XDG_DATA_HOME="$session/data"
+    VELKIN_OCR_WORKER_IDLE_SECONDS=0)
 mkdir -m 700 "$session/lone"
 "${instance_env[@]}" "$snap" --instance >/dev/null 2>&1 &
 instance=$!

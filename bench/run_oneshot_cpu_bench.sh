@@ -27,23 +27,8 @@ cmake --build "$build" --target velkin-snap velkin-snap-ocr-worker -j2 >/dev/nul
 export OMP_THREAD_LIMIT=1
 snap="$build/src/app/velkin-snap"
 worker="$build/src/app/velkin-snap-ocr-worker"
-tick_ms=$(awk -v hz="$(getconf CLK_TCK)" 'BEGIN { print 1000 / hz }')
-
-cpu_ms() { # COMMAND...: task-clock in ms, children included, output discarded
-    local out
-    out=$(mktemp)
-    perf stat -x, -e task-clock -o "$out" "$@" >/dev/null 2>&1 || true
-    awk -F, '/task-clock/ { printf "%.1f\n", $1 }' "$out"
-    rm -f "$out"
-}
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-add() { awk -v a="$1" -v b="$2" 'BEGIN { print a + b }'; }
-# utime + stime of a process (all its threads), in ms; 0 when gone.
-process_ms() {
-    local stat
-    stat=$(cat "/proc/$1/stat" 2>/dev/null) || { echo 0; return; }
-    awk -v t="$tick_ms" '{ print ($12 + $13) * t }' <<<"${stat##*) }"
-}
+# shellcheck source=bench/cpu_time.sh
+source bench/cpu_time.sh
 session=$(mktemp -d)
 trap 'pkill -f "ocr-worker --shared $session/" || true; rm -rf "$session"' EXIT
 fresh_runtime() { local dir; dir=$(mktemp -d -p "$session"); chmod 700 "$dir"; echo "$dir"; }

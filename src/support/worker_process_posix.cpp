@@ -91,27 +91,21 @@ void limitAndExec(const Launch &launch, const WorkerProcess::Limits &limits, con
     _exit(127);
 }
 
-bool socketAddress(const QByteArray &path, sockaddr_un *address)
+// Connects a new socket to, or binds it at, `path`; -1 on failure.
+int socketAt(const QByteArray &path, bool bindIt)
 {
-    *address = sockaddr_un {};
-    address->sun_family = AF_UNIX;
-    if (path.isEmpty() || size_t(path.size()) >= sizeof address->sun_path)
-        return false;
-    std::memcpy(address->sun_path, path.constData(), size_t(path.size()));
-    return true;
-}
-
-int connectTo(const QByteArray &path)
-{
-    sockaddr_un address;
-    if (!socketAddress(path, &address))
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || size_t(path.size()) >= sizeof address.sun_path)
         return -1;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
+    const auto *generic = reinterpret_cast<const sockaddr *>(&address);
     int result;
     do {
-        result = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+        result = bindIt ? bind(fd, generic, sizeof address) : ::connect(fd, generic, sizeof address);
     } while (result < 0 && errno == EINTR);
     if (result != 0) {
         close(fd);
@@ -120,18 +114,18 @@ int connectTo(const QByteArray &path)
     return fd;
 }
 
+int connectTo(const QByteArray &path)
+{
+    return socketAt(path, false);
+}
+
 // A socket listening at `path`, in place of whatever was there (a worker
 // that has ended leaves its socket file behind).
 int listenAt(const QByteArray &path)
 {
-    sockaddr_un address;
-    if (!socketAddress(path, &address))
-        return -1;
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
     unlink(path.constData());
-    if (bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 || listen(fd, 64) != 0) {
+    const int fd = socketAt(path, true);
+    if (fd >= 0 && listen(fd, 64) != 0) {
         close(fd);
         return -1;
     }

@@ -23,17 +23,34 @@ namespace {
 
 const QString workerProgram = QStringLiteral(VELKIN_OCR_WORKER);
 
-QImage textImage()
+// Dark lines of DejaVu Sans on white, `spacing` apart.
+QImage pageOfLines(QSize size, int pixelSize, int spacing, const QStringList &lines)
 {
-    QImage image(420, 70, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(20);
+    font.setPixelSize(pixelSize);
     painter.setFont(font);
     painter.setPen(Qt::black);
-    painter.drawText(QPointF(16, 42), QStringLiteral("Shared worker answers"));
+    for (int line = 0; line < lines.size(); ++line)
+        painter.drawText(QPointF(16, 40 + spacing * line), lines[line]);
     return image;
+}
+
+QImage textImage()
+{
+    return pageOfLines(QSize(420, 70), 20, 0, {QStringLiteral("Shared worker answers")});
+}
+
+// A page of many lines, which takes the engine a while.
+QImage longPage()
+{
+    QStringList lines;
+    for (int line = 0; line < 70; ++line)
+        lines.append(QStringLiteral("Line %1: the quick brown fox jumps over the lazy dog, then reads the report again")
+                         .arg(line));
+    return pageOfLines(QSize(1400, 1800), 16, 25, lines);
 }
 
 WorkerTextRecognizer::Settings sharedSettings(const QString &socketPath, int idleSeconds = 30)
@@ -42,24 +59,6 @@ WorkerTextRecognizer::Settings sharedSettings(const QString &socketPath, int idl
     settings.sharedSocketPath = socketPath;
     settings.sharedIdleSeconds = idleSeconds;
     return settings;
-}
-
-// A page of many lines, which takes the engine a while.
-QImage longPage()
-{
-    QImage image(1400, 1800, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(16);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    for (int line = 0; line < 70; ++line) {
-        painter.drawText(QPointF(20, 30 + 25 * line),
-            QStringLiteral("Line %1: the quick brown fox jumps over the lazy dog, then reads the report again")
-                .arg(line));
-    }
-    return image;
 }
 
 int connectTo(const QString &socketPath)
