@@ -147,12 +147,12 @@ void startDetached(const Launch &launch, const WorkerProcess::Limits &limits, in
         setsid();
         if (fork() != 0)
             _exit(0);
-        if (listening == 3)
-            fcntl(3, F_SETFD, 0);
-        else
-            dup2(listening, 3);
+        // Both out of the way first: either may sit where the other goes.
+        const int socketCopy = fcntl(listening, F_DUPFD, 10);
+        const int devNullCopy = fcntl(devNull, F_DUPFD, 10);
         for (int standard = 0; standard < 3; ++standard)
-            dup2(devNull, standard);
+            dup2(devNullCopy, standard);
+        dup2(socketCopy, 3);
         close_range(4, ~0u, 0);
         sigprocmask(SIG_SETMASK, &none, nullptr);
         limitAndExec(launch, limits, memory);
