@@ -43,13 +43,17 @@ QString WorkerTextRecognizer::installedWorkerPath()
 }
 
 WorkerTextRecognizer::Outcome WorkerTextRecognizer::exchange(
-    const QByteArray &request, const QDeadlineTimer &deadline, QByteArrayList *lines) const
+    const QByteArray &request, std::optional<QDeadlineTimer> *deadline, QByteArrayList *lines) const
 {
+    if (!m_worker->waitForTurn(m_cancelled))
+        return m_cancelled ? Outcome::stopped : Outcome::lost;
+    if (!*deadline)
+        deadline->emplace(m_settings.timeoutMilliseconds);
     if (!m_worker->writeAll(request))
         return Outcome::lost;
     QByteArray line;
     const auto next = [&] {
-        const WorkerProcess::Read read = m_worker->readLine(&line, deadline, m_cancelled);
+        const WorkerProcess::Read read = m_worker->readLine(&line, **deadline, m_cancelled);
         if (read == WorkerProcess::Read::line)
             return Outcome::answered;
         return read == WorkerProcess::Read::ended ? Outcome::lost : Outcome::stopped;
@@ -136,7 +140,7 @@ TextRecognizer::Result::Outcome WorkerTextRecognizer::run(
     const QByteArray request = header + QByteArray::number(bytes.size()) + '\n' + bytes;
 
     const std::lock_guard<std::mutex> turn(m_mutex);
-    const QDeadlineTimer deadline(m_settings.timeoutMilliseconds);
+    std::optional<QDeadlineTimer> deadline;
     // A worker that was idle may have ended itself just now: then one fresh
     // start. A fresh worker of our own that is lost crashed on this image:
     // give up. A shared one that is lost is not asked again.
@@ -150,7 +154,7 @@ TextRecognizer::Result::Outcome WorkerTextRecognizer::run(
             fresh = !m_worker->isShared();
         }
         lines->clear();
-        switch (exchange(request, deadline, lines)) {
+        switch (exchange(request, &deadline, lines)) {
         case WorkerTextRecognizer::Outcome::answered:
             return Outcome::finished;
         case WorkerTextRecognizer::Outcome::failed:

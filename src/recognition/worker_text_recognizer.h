@@ -3,11 +3,13 @@
 #include "recognition/text_recognizer.h"
 #include "support/worker_process.h"
 
+#include <QDeadlineTimer>
 #include <QStringList>
 
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace velkin {
@@ -83,7 +85,9 @@ private:
         lost, // the worker ended or crashed before answering
         stopped, // time limit or cancelled: the worker was killed
     };
-    Outcome exchange(const QByteArray &request, const QDeadlineTimer &deadline, QByteArrayList *lines) const;
+    // The time limit runs from when the worker turns to this request: a
+    // shared worker may serve other callers first.
+    Outcome exchange(const QByteArray &request, std::optional<QDeadlineTimer> *deadline, QByteArrayList *lines) const;
     // One request to the worker, started when needed: the answer's lines, or
     // why there are none.
     Result::Outcome run(const QImage &image, const QByteArray &header, QByteArrayList *lines) const;

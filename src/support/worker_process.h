@@ -61,6 +61,12 @@ public:
 
     bool isShared() const { return m_pid == 0; }
 
+    // A shared worker serves one caller at a time and says "ready" when it
+    // turns to this one: waits for that, for as long as the callers before
+    // take, unless `cancelled`. False when the worker went away or
+    // `cancelled` became true. True at once for a child.
+    bool waitForTurn(const std::atomic<bool> &cancelled);
+
 private:
     struct Exit;
 
@@ -69,6 +75,7 @@ private:
     qint64 m_pid; // 0 for a shared worker, which is not ours to end
     int m_socket;
     QByteArray m_buffer;
+    bool m_served = false;
     std::shared_ptr<Exit> m_exit;
     std::thread m_reaper; // waits for the child's end and reaps it
 };

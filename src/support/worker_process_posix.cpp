@@ -279,6 +279,15 @@ bool WorkerProcess::writeAll(const QByteArray &bytes)
     return velkin::writeAll(m_socket, bytes);
 }
 
+bool WorkerProcess::waitForTurn(const std::atomic<bool> &cancelled)
+{
+    if (!isShared() || m_served)
+        return true;
+    QByteArray line;
+    m_served = readLine(&line, QDeadlineTimer(QDeadlineTimer::Forever), cancelled) == Read::line && line == "ready";
+    return m_served;
+}
+
 WorkerProcess::Read WorkerProcess::readLine(
     QByteArray *line, const QDeadlineTimer &deadline, const std::atomic<bool> &cancelled)
 {

@@ -75,6 +75,17 @@ int connectTo(const QString &socketPath)
     return fd;
 }
 
+// One line from `fd`, without its line feed; what came before the end when
+// the input ends first.
+QByteArray readLineFrom(int fd)
+{
+    QByteArray line;
+    char c = 0;
+    while (read(fd, &c, 1) == 1 && c != '\n')
+        line.append(c);
+    return line;
+}
+
 // The request the recognizer would send for `image`.
 QByteArray requestFor(const QImage &image)
 {
@@ -201,7 +212,14 @@ private Q_SLOTS:
         if (leftover == QLatin1String("killed")) {
             QCOMPARE(WorkerTextRecognizer(sharedSettings(m_socket)).recognizeText(textImage()), m_expected);
             killProcessesMentioning(QFile::encodeName(m_socket));
-            QTRY_VERIFY(processesMentioning(QFile::encodeName(m_socket)).isEmpty());
+            // Gone once its socket refuses: its command line goes a little earlier.
+            const auto refuses = [this] {
+                const int fd = connectTo(m_socket);
+                if (fd >= 0)
+                    close(fd);
+                return fd < 0;
+            };
+            QTRY_VERIFY(refuses());
         } else if (leftover == QLatin1String("unbound")) {
             const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
             sockaddr_un address {};
@@ -239,9 +257,30 @@ private Q_SLOTS:
         const int silent = connectTo(m_socket);
         QVERIFY(silent >= 0);
         QCOMPARE(WorkerTextRecognizer(sharedSettings(m_socket)).recognizeText(textImage()), m_expected);
-        char byte = 0;
-        QCOMPARE(read(silent, &byte, 1), ssize_t(0)); // hung up on
+        QCOMPARE(readLineFrom(silent), QByteArray("ready"));
+        QCOMPARE(readLineFrom(silent), QByteArray()); // then hung up on
         close(silent);
+    }
+
+    // A caller's time limit runs from when the worker turns to it: waiting
+    // behind a long page of another caller is not running out of time.
+    void timeLimitStartsWithTheCallersTurn()
+    {
+        QCOMPARE(WorkerTextRecognizer(sharedSettings(m_socket)).recognizeText(textImage()), m_expected);
+        const QByteArray longRequest = requestFor(longPage());
+        const int first = connectTo(m_socket);
+        QVERIFY(first >= 0);
+        QCOMPARE(readLineFrom(first), QByteArray("ready"));
+        QCOMPARE(write(first, longRequest.constData(), size_t(longRequest.size())), ssize_t(longRequest.size()));
+        std::thread firstWaits([first] {
+            readLineFrom(first); // the answer, seconds later
+            close(first);
+        });
+        WorkerTextRecognizer::Settings quick = sharedSettings(m_socket);
+        quick.timeoutMilliseconds = 1000; // far less than the long page takes, far more than the short one
+        const std::optional<QString> text = WorkerTextRecognizer(quick).recognizeText(textImage());
+        firstWaits.join();
+        QCOMPARE(text, m_expected);
     }
 
     // A caller that goes away while its page is read (it gave up waiting,
@@ -259,10 +298,9 @@ private Q_SLOTS:
         const qint64 beforeWaited = cpuTicks(worker);
         const int waiting = connectTo(m_socket);
         QVERIFY(waiting >= 0);
+        QCOMPARE(readLineFrom(waiting), QByteArray("ready"));
         QCOMPARE(write(waiting, longRequest.constData(), size_t(longRequest.size())), ssize_t(longRequest.size()));
-        char answer[3] = {};
-        QCOMPARE(read(waiting, answer, 3), ssize_t(3));
-        QCOMPARE(QByteArray(answer, 3), QByteArray("ok "));
+        QVERIFY(readLineFrom(waiting).startsWith("ok "));
         close(waiting);
         QCOMPARE(WorkerTextRecognizer(sharedSettings(m_socket)).recognizeText(textImage()), m_expected);
         const qint64 waited = cpuTicks(worker) - beforeWaited;
@@ -270,6 +308,7 @@ private Q_SLOTS:
         const qint64 beforeLeft = cpuTicks(worker);
         const int leaving = connectTo(m_socket);
         QVERIFY(leaving >= 0);
+        QCOMPARE(readLineFrom(leaving), QByteArray("ready"));
         QCOMPARE(write(leaving, longRequest.constData(), size_t(longRequest.size())), ssize_t(longRequest.size()));
         QThread::msleep(100);
         close(leaving);

@@ -12,9 +12,9 @@
 //
 // Started as "velkin-snap-ocr-worker --shared SOCKET IDLE_SECONDS" with a
 // listening socket as descriptor 3 (WorkerProcess::joinShared), it serves the
-// callers that connect there one after another, in the same protocol, so
-// that a command run many times loads the model once; it ends once nobody has
-// called for IDLE_SECONDS.
+// callers that connect there one after another, in the same protocol after a
+// line "ready" when their turn comes, so that a command run many times loads
+// the model once; it ends once nobody has called for IDLE_SECONDS.
 
 #include "recognition/tesseract/tesseract_text_recognizer.h"
 #include "recognition/word_box_lines.h"
@@ -144,7 +144,8 @@ int serveShared(TesseractTextRecognizer &recognizer, const char *socketPath, con
             return poll(&peer, 1, 0) > 0 && (peer.revents & (POLLRDHUP | POLLHUP | POLLERR));
         });
         // A caller that goes away, or garbles a request, ends only its own turn.
-        serve(recognizer, Channel {caller, caller, callerSilenceMilliseconds});
+        if (writeAll(caller, "ready\n", callerSilenceMilliseconds))
+            serve(recognizer, Channel {caller, caller, callerSilenceMilliseconds});
         close(caller);
     }
     return 0;
