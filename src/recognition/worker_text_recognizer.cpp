@@ -45,7 +45,9 @@ QString WorkerTextRecognizer::installedWorkerPath()
 WorkerTextRecognizer::Outcome WorkerTextRecognizer::exchange(
     const QByteArray &request, std::optional<QDeadlineTimer> *deadline, QByteArrayList *lines) const
 {
-    if (!m_worker->waitForTurn(m_cancelled))
+    // A shared worker busy with another caller counts as lost: this caller
+    // then starts its own rather than queue.
+    if (!m_worker->waitForTurn(QDeadlineTimer(m_settings.sharedTurnMilliseconds), m_cancelled))
         return m_cancelled ? Outcome::stopped : Outcome::lost;
     if (!*deadline)
         deadline->emplace(m_settings.timeoutMilliseconds);

@@ -51,10 +51,13 @@ public:
         WorkerProcess::Limits limits;
         // Set: a worker shared with other short-lived callers, reached (or
         // started) at this socket path, that stays for `sharedIdleSeconds`
-        // after its last caller. Should it fail, the recognizer starts its
-        // own worker.
+        // after its last caller. Should it fail, or be busy with another
+        // caller for longer than `sharedTurnMilliseconds` (callers running at
+        // the same time then recognise side by side, as before sharing), the
+        // recognizer starts a worker of its own.
         QString sharedSocketPath;
         int sharedIdleSeconds = 0;
+        int sharedTurnMilliseconds = 300;
     };
 
     explicit WorkerTextRecognizer(Settings settings);

@@ -62,10 +62,11 @@ public:
     bool isShared() const { return m_pid == 0; }
 
     // A shared worker serves one caller at a time and says "ready" when it
-    // turns to this one: waits for that, for as long as the callers before
-    // take, unless `cancelled`. False when the worker went away or
-    // `cancelled` became true. True at once for a child.
-    bool waitForTurn(const std::atomic<bool> &cancelled);
+    // turns to this one: waits for that until `deadline`, or for as long as
+    // it takes when joinShared started the worker (it is starting up). False
+    // when the worker went away, the deadline passed or `cancelled` became
+    // true. True at once for a child.
+    bool waitForTurn(const QDeadlineTimer &deadline, const std::atomic<bool> &cancelled);
 
 private:
     struct Exit;
@@ -76,6 +77,7 @@ private:
     int m_socket;
     QByteArray m_buffer;
     bool m_served = false;
+    bool m_startedHere = false;
     std::shared_ptr<Exit> m_exit;
     std::thread m_reaper; // waits for the child's end and reaps it
 };

@@ -178,6 +178,7 @@ std::unique_ptr<WorkerProcess> WorkerProcess::joinShared(
 {
     const QByteArray path = QFile::encodeName(socketPath);
     int fd = connectTo(path);
+    bool started = false;
     if (fd < 0) {
         const QByteArray lockPath = path + ".lock";
         const int lock = open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -192,6 +193,7 @@ std::unique_ptr<WorkerProcess> WorkerProcess::joinShared(
                 startDetached(launch, limits, listening);
                 close(listening);
                 fd = connectTo(path);
+                started = true;
             }
         }
         close(lock);
@@ -202,7 +204,9 @@ std::unique_ptr<WorkerProcess> WorkerProcess::joinShared(
         close(fd);
         return nullptr;
     }
-    return std::unique_ptr<WorkerProcess>(new WorkerProcess(0, fd));
+    std::unique_ptr<WorkerProcess> worker(new WorkerProcess(0, fd));
+    worker->m_startedHere = started;
+    return worker;
 }
 
 std::unique_ptr<WorkerProcess> WorkerProcess::start(const QString &program, const QStringList &arguments, Limits limits)
@@ -279,12 +283,13 @@ bool WorkerProcess::writeAll(const QByteArray &bytes)
     return velkin::writeAll(m_socket, bytes);
 }
 
-bool WorkerProcess::waitForTurn(const std::atomic<bool> &cancelled)
+bool WorkerProcess::waitForTurn(const QDeadlineTimer &deadline, const std::atomic<bool> &cancelled)
 {
     if (!isShared() || m_served)
         return true;
     QByteArray line;
-    m_served = readLine(&line, QDeadlineTimer(QDeadlineTimer::Forever), cancelled) == Read::line && line == "ready";
+    const QDeadlineTimer until = m_startedHere ? QDeadlineTimer(QDeadlineTimer::Forever) : deadline;
+    m_served = readLine(&line, until, cancelled) == Read::line && line == "ready";
     return m_served;
 }
 

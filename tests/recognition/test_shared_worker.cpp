@@ -249,8 +249,8 @@ private Q_SLOTS:
         }
     }
 
-    // A caller that connects and never asks anything is hung up on, and the
-    // callers after it are served.
+    // A caller that connects and never asks anything is hung up on; the
+    // callers meanwhile are not held up by it.
     void silentCallerDoesNotHoldTheOthersUp()
     {
         QCOMPARE(WorkerTextRecognizer(sharedSettings(m_socket)).recognizeText(textImage()), m_expected);
@@ -278,6 +278,7 @@ private Q_SLOTS:
         });
         WorkerTextRecognizer::Settings quick = sharedSettings(m_socket);
         quick.timeoutMilliseconds = 1000; // far less than the long page takes, far more than the short one
+        quick.sharedTurnMilliseconds = 60000; // waits its turn
         const std::optional<QString> text = WorkerTextRecognizer(quick).recognizeText(textImage());
         firstWaits.join();
         QCOMPARE(text, m_expected);
@@ -315,6 +316,27 @@ private Q_SLOTS:
         QCOMPARE(WorkerTextRecognizer(sharedSettings(m_socket)).recognizeText(textImage()), m_expected);
         const qint64 left = cpuTicks(worker) - beforeLeft;
         QVERIFY2(left * 2 < waited, qPrintable(QStringLiteral("%1 ticks against %2").arg(left).arg(waited)));
+    }
+
+    // A caller that finds the worker busy with another does not queue: it
+    // starts a worker of its own (its child), as callers did before sharing.
+    void busyWorkerMakesTheCallerStartItsOwn()
+    {
+        QCOMPARE(WorkerTextRecognizer(sharedSettings(m_socket)).recognizeText(textImage()), m_expected);
+        const QByteArray longRequest = requestFor(longPage());
+        const int busy = connectTo(m_socket);
+        QVERIFY(busy >= 0);
+        QCOMPARE(readLineFrom(busy), QByteArray("ready"));
+        QCOMPARE(write(busy, longRequest.constData(), size_t(longRequest.size())), ssize_t(longRequest.size()));
+
+        const WorkerTextRecognizer recognizer(sharedSettings(m_socket));
+        QCOMPARE(recognizer.recognizeText(textImage()), m_expected);
+        const QList<qint64> running = processesMentioning(QFile::encodeName(workerProgram));
+        const bool ownWorker
+            = std::any_of(running.begin(), running.end(), [](qint64 pid) { return parentOf(pid) == qint64(getpid()); });
+        QVERIFY(readLineFrom(busy).startsWith("ok "));
+        close(busy);
+        QVERIFY2(ownWorker, "no worker of its own was started");
     }
 
 private:
