@@ -45,4 +45,9 @@ QPoint editorWindowPosition(const QSize &size, const QRect &available, const QLi
     return place;
 }
 
+QSize editorWindowSize(const QSize &preferred, const QSize &smallest, const QRect &available)
+{
+    return preferred.boundedTo(available.size() - editorFrameAllowance).expandedTo(smallest);
+}
+
 } // namespace velkin

@@ -20,4 +20,12 @@ constexpr int editorCascadeStep = 32;
 // window its top-left corner stays inside, so the title bar can be reached.
 QPoint editorWindowPosition(const QSize &size, const QRect &available, const QList<QPoint> &openEditors);
 
+// Room a window manager's frame (title bar, borders) may take around a window.
+constexpr QSize editorFrameAllowance {16, 48};
+
+// The size a new editor window opens at: `preferred` where that fits in
+// `available` with its frame, else as much as fits, but never less than
+// `smallest` (what its controls need).
+QSize editorWindowSize(const QSize &preferred, const QSize &smallest, const QRect &available);
+
 } // namespace velkin

@@ -813,17 +813,18 @@ private Q_SLOTS:
         QVERIFY(window.isShown());
         QCOMPARE(activation.count, 1);
         QCOMPARE(window.windowTitle(), QStringLiteral("Velkin Snap"));
-        QCOMPARE(window.size(), QSize(880, 620));
-        QCOMPARE(window.minimumSizeHint().expandedTo(window.minimumSize()), QSize(760, 540));
         const Qt::WindowFlags flags = window.windowFlags();
         QVERIFY(flags.testFlag(Qt::Window));
         QVERIFY(!flags.testFlag(Qt::FramelessWindowHint));
+        // The offscreen screen (800 x 800) is too narrow for 880 and a frame:
+        // the window is made as wide as fits, its minimum stays, and it is
+        // centred.
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        // Centred; on a screen smaller than the window (the offscreen one is)
-        // its top-left corner stays on the screen, with the title bar.
-        QRect expected(QPoint(0, 0), QSize(880, 620));
+        QCOMPARE(screen.size(), QSize(800, 800));
+        QCOMPARE(window.size(), QSize(784, 620));
+        QCOMPARE(window.minimumSizeHint().expandedTo(window.minimumSize()), QSize(760, 540));
+        QRect expected(QPoint(0, 0), window.size());
         expected.moveCenter(screen.center());
-        expected.moveTopLeft(QPoint(std::max(expected.left(), screen.left()), std::max(expected.top(), screen.top())));
         QCOMPARE(window.pos(), expected.topLeft());
 
         window.close();

@@ -53,6 +53,28 @@ private Q_SLOTS:
         QFETCH(QPoint, topLeft);
         QCOMPARE(editorWindowPosition(QSize(880, 620), available, openEditors), topLeft);
     }
+
+    // Its size: 880 x 620 with room for a frame, less on a smaller screen,
+    // never less than its controls need.
+    void size_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QSize>("smallest");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1080p") << QRect(0, 30, 1920, 1050) << QSize(400, 300) << QSize(880, 620);
+        QTest::newRow("just room") << QRect(0, 0, 896, 668) << QSize(400, 300) << QSize(880, 620);
+        QTest::newRow("1080p at scale 2, panel on top") << QRect(0, 14, 960, 526) << QSize(400, 300) << QSize(880, 478);
+        QTest::newRow("narrow") << QRect(0, 0, 700, 900) << QSize(400, 300) << QSize(684, 620);
+        QTest::newRow("smaller than the controls") << QRect(0, 0, 640, 360) << QSize(600, 330) << QSize(624, 330);
+    }
+
+    void size()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QSize, smallest);
+        QFETCH(QSize, size);
+        QCOMPARE(editorWindowSize(QSize(880, 620), smallest, available), size);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestEditorWindowPlacement)

@@ -89,6 +89,24 @@ private:
     }
 
     // Within a screen pixel or two of the window manager's own rounding.
+    // An editor opens at 880 x 620 where the screen has room for that and its
+    // frame; on a smaller one (a dense screen at a large scale) it is made
+    // smaller: frame and all within the screen's available area.
+    static bool opensAtItsSize(QWidget *window)
+    {
+        const QRect available = window->screen()->availableGeometry();
+        const QRect frame = window->frameGeometry();
+        const bool roomy = available.width() >= 880 + 16 && available.height() >= 620 + 48;
+        const bool fits = available.contains(frame);
+        if ((roomy && window->size() != QSize(880, 620)) || !fits) {
+            qWarning("frame %d,%d %dx%d, size %dx%d, screen's available area %d,%d %dx%d", frame.x(), frame.y(),
+                frame.width(), frame.height(), window->width(), window->height(), available.x(), available.y(),
+                available.width(), available.height());
+            return false;
+        }
+        return true;
+    }
+
     static bool near(QPoint a, QPoint b)
     {
         const bool close = qAbs(a.x() - b.x()) <= 2 && qAbs(a.y() - b.y()) <= 2;
@@ -172,7 +190,7 @@ private Q_SLOTS:
         manager.open(snap);
         EditorWindow *window = nullptr;
         QTRY_VERIFY((window = shownEditor()) && window->isActiveWindow());
-        QCOMPARE(window->size(), QSize(880, 620));
+        QTRY_VERIFY(opensAtItsSize(window));
 
         const EditorView *view = window->view();
         ToolButton *rectangle = view->toolbar()->toolButton(AnnotationTool::rectangle);
@@ -222,7 +240,7 @@ private Q_SLOTS:
 
         manager.open(snap);
         QTRY_VERIFY((window = shownEditor()) && window->isActiveWindow());
-        QCOMPARE(window->size(), QSize(880, 620));
+        QTRY_VERIFY(opensAtItsSize(window));
         QCOMPARE(manager.model(snap.id), model);
         QCOMPARE(model->annotations().size(), 1);
         const QImage shown = window->view()->preview()->compositionLayer()->grab().toImage();

@@ -89,6 +89,11 @@ EditorView::EditorView(EditorModel &model, MainThreadScheduler &scheduler, QSett
     setMinimumSize(minimumContentSize.expandedTo(column->minimumSize()));
 }
 
+void EditorView::fitMinimumWithin(const QSize &bound)
+{
+    setMinimumSize(minimumContentSize.boundedTo(bound).expandedTo(layout()->minimumSize()));
+}
+
 void EditorView::changeEvent(QEvent *event)
 {
     // A new desktop palette brings the toolkit's accent back.

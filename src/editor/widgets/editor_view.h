@@ -28,6 +28,10 @@ class EditorView : public QWidget
 public:
     static constexpr QSize minimumContentSize {760, 540};
 
+    // Lets the view be made smaller than minimumContentSize, down to `bound`
+    // where its controls still have room: for a screen too small for it.
+    void fitMinimumWithin(const QSize &bound);
+
     // `settings` keeps the last folder saved to.
     // The recogniser is not owned and outlives the view.
     EditorView(EditorModel &model, MainThreadScheduler &scheduler, QSettings &settings, QWidget *parent = nullptr,

@@ -90,7 +90,13 @@ void EditorWindow::placeOnScreen()
         if (window != this && qobject_cast<EditorWindow *>(window) && window->isVisible() && window->screen() == screen)
             openEditors.append(window->pos());
     }
-    move(editorWindowPosition(initialContentSize, screen->availableGeometry(), openEditors));
+    // A screen too small for the usual size (a dense one at a large scale)
+    // gets a smaller window, never one taller than the screen.
+    const QRect available = screen->availableGeometry();
+    const QSize size = editorWindowSize(initialContentSize, m_view->layout()->minimumSize(), available);
+    m_view->fitMinimumWithin(size);
+    resize(size);
+    move(editorWindowPosition(size, available, openEditors));
 }
 
 EditorWindowWidgetFactory::EditorWindowWidgetFactory(

@@ -19,7 +19,8 @@ class TextRecognizer;
 class WindowActivation;
 
 // A top-level "Velkin Snap" window around one EditorView: titled, closable,
-// minimisable, resizable, 880 x 620 at first, centred on the screen under
+// minimisable, resizable, 880 x 620 at first (less on a screen too small for
+// that), centred on the screen under
 // the pointer (where captures come from), or down and right of an editor
 // still open there; the snap is its window icon.
 class EditorWindow : public QWidget, public EditorWindowHandle
