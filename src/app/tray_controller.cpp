@@ -27,6 +27,35 @@
 
 namespace velkin {
 
+namespace {
+
+// Keeps the history's list in step with the store: the whole history once it
+// has been read, arriving snaps on top, their text once recognised.
+void followStore(SnapStore *store, HistoryModel *model)
+{
+    const auto fill
+        = [store, model] { model->setItems(snapHistory(store->index(), store->snapsFolder(), store->snaps())); };
+    fill();
+    if (!store->isIndexLoaded()) {
+        // Until the history has been read, the window shows this run's snaps; the rest follow.
+        QObject::connect(store, &SnapStore::indexLoaded, model, fill, Qt::SingleShotConnection);
+        store->loadIndex();
+    }
+    QObject::connect(store, &SnapStore::snapAdded, model, [store, model](const Snap &snap) {
+        model->addItem(historyItem(snap, store->snapsFolder(), store->keepOriginals()));
+    });
+    QObject::connect(store, &SnapStore::snapsChanged, model, [store, model] {
+        QSet<QString> recent;
+        for (const Snap &snap : store->snaps())
+            recent.insert(uuidString(snap.id));
+        model->releaseImages(recent);
+    });
+    QObject::connect(store, &SnapStore::recognizedTextApplied, model,
+        [model](const QString &text, const QUuid &snapId) { model->setText(uuidString(snapId), text); });
+}
+
+} // namespace
+
 TrayController::TrayController(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
@@ -142,56 +171,39 @@ void TrayController::togglePanel()
 
 void TrayController::showHistory()
 {
-    if (!m_history) {
-        // Thumbnails as sharp as the screen shows them; at most 48 MB of them
-        // in memory (about 600 at scale 1, 150 at scale 2: a window full,
-        // with room to scroll back).
-        const qreal ratio = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1;
-        const QSize box = (QSizeF(HistoryItemDelegate::thumbnailBox) * ratio).toSize();
-        const ThumbnailCache cache(ThumbnailCache::defaultFolder(), box);
-        // A few megabytes a thousand snaps; what was made longest ago goes.
-        runInBackground([cache] { cache.trim(qint64(64) << 20); });
-        m_thumbnails = std::make_unique<ThumbnailLoader>(cache, 48 * 1024);
-        const QPointer<TrayController> self(this);
-        HistoryActions actions;
-        actions.open = [self](const HistoryItem &item) {
-            if (self)
-                self->openHistoryItem(item);
-        };
-        if (m_services.fileManager) {
-            actions.showInFolder = [fileManager = m_services.fileManager](
-                                       const HistoryItem &item) { fileManager->showItem(item.filePath); };
-        }
-        m_history = std::make_unique<HistoryWindow>(m_thumbnails.get(), std::move(actions), m_services.settings);
-        SnapStore *store = m_services.state->store();
-        HistoryModel *model = m_history->model();
-        const auto fill
-            = [store, model] { model->setItems(snapHistory(store->index(), store->snapsFolder(), store->snaps())); };
-        fill();
-        if (!store->isIndexLoaded()) {
-            // Until the history has been read, the window shows this run's snaps; the rest follow.
-            connect(store, &SnapStore::indexLoaded, model, fill, Qt::SingleShotConnection);
-            store->loadIndex();
-        }
-        // Arriving snaps go to the top; text recognised later makes them findable.
-        connect(store, &SnapStore::snapAdded, model, [store, model](const Snap &snap) {
-            model->addItem(historyItem(snap, store->snapsFolder(), store->keepOriginals()));
-        });
-        connect(store, &SnapStore::snapsChanged, model, [store, model] {
-            QSet<QString> recent;
-            for (const Snap &snap : store->snaps())
-                recent.insert(uuidString(snap.id));
-            model->releaseImages(recent);
-        });
-        connect(store, &SnapStore::recognizedTextApplied, model,
-            [model](const QString &text, const QUuid &snapId) { model->setText(uuidString(snapId), text); });
-    }
+    if (!m_history)
+        createHistoryWindow();
     m_history->show();
     m_history->raise();
     if (m_services.activation)
         m_services.activation->activate(m_history->windowHandle());
     else
         m_history->activateWindow();
+}
+
+void TrayController::createHistoryWindow()
+{
+    // Thumbnails as sharp as the screen shows them; at most 48 MB of them
+    // in memory (about 600 at scale 1, 150 at scale 2: a window full,
+    // with room to scroll back).
+    const qreal ratio = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1;
+    const QSize box = (QSizeF(HistoryItemDelegate::thumbnailBox) * ratio).toSize();
+    const ThumbnailCache cache(ThumbnailCache::defaultFolder(), box);
+    // A few megabytes a thousand snaps; what was made longest ago goes.
+    runInBackground([cache] { cache.trim(qint64(64) << 20); });
+    m_thumbnails = std::make_unique<ThumbnailLoader>(cache, 48 * 1024);
+    const QPointer<TrayController> self(this);
+    HistoryActions actions;
+    actions.open = [self](const HistoryItem &item) {
+        if (self)
+            self->openHistoryItem(item);
+    };
+    if (m_services.fileManager) {
+        actions.showInFolder
+            = [fileManager = m_services.fileManager](const HistoryItem &item) { fileManager->showItem(item.filePath); };
+    }
+    m_history = std::make_unique<HistoryWindow>(m_thumbnails.get(), std::move(actions), m_services.settings);
+    followStore(m_services.state->store(), m_history->model());
 }
 
 void TrayController::openHistoryItem(const HistoryItem &item)

@@ -107,6 +107,7 @@ private:
     static constexpr int trayLookIntervalMs = 500;
 
     PanelWindow *panel();
+    void createHistoryWindow();
     QColor trayInk() const;
     // Reads the colour the tray shows around the icon and inks it to match.
     void lookAtTray(int attemptsLeft);
