@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the app without xcb (VELKIN_WITH_X11=OFF) into build-without-x11 and
 # shows that it runs there: a few headless tests pass, the executable needs no
-# X library, and an instance started on it comes up on the null bundle, turns
-# a capture down saying why, and quits when asked.
+# X library, an instance started on it comes up on the null bundle, turns a
+# capture down saying why, and quits when asked, and a DISPLAY where no X
+# server listens is reported instead of ending in the toolkit.
 #
 # Usage: scripts/check_without_x11.sh
 set -euo pipefail
@@ -55,4 +56,14 @@ if [[ $status -ne 1 ]] || ! grep -q 'built without X11 support' "$work/capture.e
     cat "$work/capture.err" >&2
     exit 1
 fi
+for arguments in "" "capture screen"; do
+    status=0
+    # shellcheck disable=SC2086 # the words of the command
+    env -u QT_QPA_PLATFORM DISPLAY=:249 "$app" $arguments 2>"$work/no-server.err" || status=$?
+    if [[ $status -ne 1 ]] || ! grep -q 'cannot connect to the X server at :249' "$work/no-server.err"; then
+        echo "check_without_x11: 'velkin-snap $arguments' with no X server at :249 ended with $status:" >&2
+        cat "$work/no-server.err" >&2
+        exit 1
+    fi
+done
 echo "check_without_x11: builds and runs without xcb"
