@@ -18,3 +18,25 @@ process_ms() {
     # Fields after the command name, which may hold spaces: utime and stime are 12th and 13th.
     awk -v t="$tick_ms" '{ print ($12 + $13) * t }' <<<"${stat##*) }"
 }
+
+# After a round: adds each command's total of the round (round[NAME], ms) to
+# its list in sums[NAME] and prints the totals. Both arrays are the caller's.
+record_round() { # ROUND NAME...
+    local line="round $1:" name
+    shift
+    for name in "$@"; do
+        sums[$name]+="${round[$name]} "
+        line+=$(awk -v n="$name" -v v="${round[$name]}" 'BEGIN { printf " %s %.2f s", n, v / 1000 }')
+    done
+    echo "$line"
+}
+
+# Each command's median over the rounds, against tesseract's.
+print_medians() { # NAME...
+    local tm m name
+    tm=$(printf '%s\n' ${sums[tesseract]} | median)
+    for name in "$@"; do
+        m=$(printf '%s\n' ${sums[$name]} | median)
+        awk -v n="$name" -v m="$m" -v t="$tm" 'BEGIN { printf "%-16s %6.2f s  %.2f x tesseract\n", n, m / 1000, m / t }'
+    done
+}

@@ -72,16 +72,7 @@ for ((r = 1; r <= rounds; ++r)); do
         round[redact-alone]=$(add "${round[redact-alone]}" \
             "$(cpu_ms "${lone_env[@]}" "$snap" redact "$image" --list)")
     done
-    line="round $r:"
-    for name in "${names[@]}"; do
-        sums[$name]+="${round[$name]} "
-        line+=$(awk -v n="$name" -v v="${round[$name]}" 'BEGIN { printf " %s %.2f s", n, v / 1000 }')
-    done
-    echo "$line"
+    record_round "$r" "${names[@]}"
 done
-tm=$(printf '%s\n' ${sums[tesseract]} | median)
 echo "### CPU time, all ${#images[@]} images, median of $rounds rounds (instance's worker and process counted)"
-for name in "${names[@]}"; do
-    m=$(printf '%s\n' ${sums[$name]} | median)
-    awk -v n="$name" -v m="$m" -v t="$tm" 'BEGIN { printf "%-16s %6.2f s  %.2f x tesseract\n", n, m / 1000, m / t }'
-done
+print_medians "${names[@]}"

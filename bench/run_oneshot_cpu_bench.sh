@@ -61,19 +61,10 @@ for ((r = 1; r <= rounds; ++r)); do
     round[redact]=$(add "${round[redact]}" "$(add "$(worker_ms "$redact_runtime")" "-$redact_counted")")
     end_worker "$ocr_runtime"
     end_worker "$redact_runtime"
-    line="round $r:"
-    for name in "${names[@]}"; do
-        sums[$name]+="${round[$name]} "
-        line+=$(awk -v n="$name" -v v="${round[$name]}" 'BEGIN { printf " %s %.2f s", n, v / 1000 }')
-    done
-    echo "$line"
+    record_round "$r" "${names[@]}"
 done
-tm=$(printf '%s\n' ${sums[tesseract]} | median)
 echo "### CPU time, all ${#images[@]} images, median of $rounds rounds (the shared worker counted whole)"
-for name in "${names[@]}"; do
-    m=$(printf '%s\n' ${sums[$name]} | median)
-    awk -v n="$name" -v m="$m" -v t="$tm" 'BEGIN { printf "%-16s %6.2f s  %.2f x tesseract\n", n, m / 1000, m / t }'
-done
+print_medians "${names[@]}"
 
 echo "### A first call: every image in a fresh runtime folder (the command and the worker it starts), all images"
 first=0 plain=0
